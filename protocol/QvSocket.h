@@ -1,0 +1,58 @@
+#pragma once
+
+// The TCP socket that carries Packet messages: frames what it receives, hands each complete
+// message to processPacket, recognises an HTTP reply, and sends messages in their wire form.
+// All of it runs on the thread that created the socket; sends and the two readers block it.
+
+#include "Packet.h"
+#include "PacketFramer.h"
+#include "QvLibExport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTcpSocket>
+
+#include <stdexcept>
+
+// A socket error, or a blocking read that waited more than 5 seconds.
+class QVLIB_EXPORT QvSocketException : public std::runtime_error
+{
+public:
+    explicit QvSocketException(const char* what) : std::runtime_error(what) {}
+};
+
+class QVLIB_EXPORT QvSocket : public QTcpSocket
+{
+    Q_OBJECT
+public:
+    explicit QvSocket(QObject* parent = nullptr);
+    ~QvSocket() override;
+
+    void Init();
+    int isConnected() const;
+
+    int SendPacket(const Packet* packet);
+    int SendString(const QString& text);
+    int SendYesMessage();
+    int SendNoMessage(int code);
+
+    void ReadString(QString& text);
+    int Receive(char* bytes, int count);
+
+public Q_SLOTS:
+    void OnReceive();
+
+protected:
+    virtual void processHTTP(const QString& text);
+    virtual void processPacket(Packet* packet);
+
+    QByteArray m_baPending; // kept for the record; framing state lives in m_framer
+    int m_bConnected = 0;
+
+private:
+    int SendBuffer(const char* bytes, qsizetype count);
+    static QString ReadStringFromBuffer(QString& text, const QByteArray& array, qsizetype& position);
+    void waitReadable(qint64 atLeast);
+
+    PacketFramer m_framer;
+};
