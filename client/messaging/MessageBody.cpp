@@ -1,0 +1,36 @@
+#include "messaging/MessageBody.h"
+
+#include <QRandomGenerator>
+
+MessageBody MessageBody::Read(const Packet& packet)
+{
+    return {packet.GetStringAtIndex(kId), packet.GetStringAtIndex(kPersonalMessage),
+            packet.GetStringAtIndex(kText), packet.GetStringAtIndex(kQuotedText)};
+}
+
+std::unique_ptr<Packet> MessageBody::MakePacket() const
+{
+    auto body = std::make_unique<Packet>();
+    body->AddStringParam(m_strId);
+    body->AddStringParam(m_strPersonalMessage);
+    body->AddStringParam(m_strText);
+    body->AddStringParam(m_strQuotedText);
+    return body;
+}
+
+QString MakeMessageId()
+{
+    // QRandomGenerator::global() is initialised from the system once per process.
+    return MakeMessageId(QDateTime::currentDateTime(),
+                         int(QRandomGenerator::global()->bounded(32768)));
+}
+
+QString MakeMessageId(const QDateTime& localNow, int nRandom)
+{
+    return localNow.toString(QStringLiteral("MMddyyyyHHmmss")) + QString::number(nRandom);
+}
+
+QString MakeReplyQuote(const QString& answeredText)
+{
+    return QStringLiteral("In response to:\r\n") + answeredText.trimmed();
+}
