@@ -7,15 +7,21 @@
 #include "messaging/MessagingTexts.h"
 
 namespace {
-// A stored message carried as "binary"; null when its bytes do not hold a whole message.
+// A stored message carried as "binary"; null when its bytes do not hold a whole message,
+// which the library reports as an empty packet (or, for cut-short bytes, by throwing).
 std::unique_ptr<Packet> StoredMessageAt(const Packet& list, int index)
 {
+    std::unique_ptr<Packet> message;
     try {
-        return list.GetPacketAtIndex(index);
+        message = list.GetPacketAtIndex(index);
     } catch (const PacketIncompleteException&) {
+        message.reset();
+    }
+    if (!message || (message->m_strCommand.isEmpty() && message->ParamCount() == 0)) {
         qCDebug(lcMessaging) << "skipped a stored message that does not parse";
         return nullptr;
     }
+    return message;
 }
 
 std::unique_ptr<Packet> MakeReceipt(const QString& command, const QString& sender,

@@ -1,7 +1,5 @@
 #include "messaging/MessageBody.h"
 
-#include <QRandomGenerator>
-
 MessageBody MessageBody::Read(const Packet& packet)
 {
     return {packet.GetStringAtIndex(kId), packet.GetStringAtIndex(kPersonalMessage),
@@ -16,18 +14,6 @@ std::unique_ptr<Packet> MessageBody::MakePacket() const
     body->AddStringParam(m_strText);
     body->AddStringParam(m_strQuotedText);
     return body;
-}
-
-QString MakeMessageId()
-{
-    // QRandomGenerator::global() is initialised from the system once per process.
-    return MakeMessageId(QDateTime::currentDateTime(),
-                         int(QRandomGenerator::global()->bounded(32768)));
-}
-
-QString MakeMessageId(const QDateTime& localNow, int nRandom)
-{
-    return localNow.toString(QStringLiteral("MMddyyyyHHmmss")) + QString::number(nRandom);
 }
 
 QString MakeReplyQuote(const QString& answeredText)

@@ -2,11 +2,11 @@
 
 // The part of a one-to-one message that travels unchanged from sender to recipient: a
 // header-less Packet of four strings (id, personal message, text, quoted text). The same four
-// strings are read back from a received MESSAGE.
+// strings are read back from a received MESSAGE. Ids come from MakeMessageId
+// (shell/MessageId.h).
 
 #include "Packet.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -41,11 +41,6 @@ inline QString MessageTextOf(const Packet& body)
 {
     return body.GetStringAtIndex(MessageBody::kText);
 }
-
-// Local time as MMddyyyyHHmmss followed by a number from 0 to 32767 without leading zeros.
-// Ids are only compared for equality.
-QString MakeMessageId();
-QString MakeMessageId(const QDateTime& localNow, int nRandom);
 
 // The quoted text of a reply: "In response to:\r\n" and the answered text, trimmed.
 QString MakeReplyQuote(const QString& answeredText);
