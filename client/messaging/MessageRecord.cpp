@@ -66,3 +66,17 @@ QString MakeSenderDisplay(const QString& email, const QString& contactNickname)
     }
     return contactNickname + QStringLiteral(" (") + email + QLatin1Char(')');
 }
+
+std::unique_ptr<CMessageRecord> MakeReceivedRecord(const QString& owner, const Packet& message,
+                                                   const QDateTime& now, int nState)
+{
+    return std::make_unique<CMessageRecord>(owner, message.m_strTo, message.m_strFrom, now, nState,
+                                            message);
+}
+
+std::unique_ptr<CMessageRecord> MakeSentRecord(const QString& owner, const QString& recipient,
+                                               const QDateTime& now, const Packet& body)
+{
+    return std::make_unique<CMessageRecord>(owner, recipient, owner, now, CMessageRecord::kSent,
+                                            body);
+}
