@@ -4,11 +4,10 @@
 #include "messaging/MessageBody.h"
 
 namespace {
-QDateTime WholeSeconds(QDateTime time)
+QDateTime WholeSeconds(const QDateTime& time)
 {
-    const QTime t = time.time();
-    time.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return time;
+    const qint64 ms = time.isValid() ? time.toMSecsSinceEpoch() % 1000 : 0;
+    return ms == 0 ? time : time.addMSecs(-ms);
 }
 } // namespace
 
