@@ -10,13 +10,14 @@ QString Address(const QString& text) { return text.trimmed().toLower(); }
 
 constexpr int kBodyParams = 4; // id, personal message, text, quoted text
 
-// The list pairs of OFFLINEMESSAGES, RECEIVEDMESSAGES and SENTMESSAGES.
-COutPacket MessageList(const QString& to, const char* command, const QList<CStoredMessage>& list)
+// Sends OFFLINEMESSAGES, RECEIVEDMESSAGES or SENTMESSAGES: pairs of date and stored message.
+void SendMessageList(CMessageServer& server, CClientConnection& conn, const char* command,
+                     const QList<CStoredMessage>& list)
 {
-    COutPacket out(to, command);
+    COutPacket out(conn.m_strEmail, command);
     for (const CStoredMessage& m : list)
         out.Str(WireDate::Encode(m.m_nSentAt)).Binary(m.m_baBody);
-    return out;
+    server.Send(conn, out);
 }
 
 // Log rows below this one do not exist: a log whose end was reached stays there.
@@ -118,17 +119,14 @@ void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet,
 void CMessagingHandlers::OnRequestOfflineMessages(CClientConnection& conn, const Packet&)
 {
     CUserStore& store = m_server.Store();
-    m_server.Send(conn, MessageList(conn.m_strEmail, "OFFLINEMESSAGES",
-                                    store.Waiting(conn.m_strEmail)));
-    m_server.Send(conn, MessageList(conn.m_strEmail, "RECEIVEDMESSAGES",
-                                    store.PendingReceipts(conn.m_strEmail)));
+    SendMessageList(m_server, conn, "OFFLINEMESSAGES", store.Waiting(conn.m_strEmail));
+    SendMessageList(m_server, conn, "RECEIVEDMESSAGES", store.PendingReceipts(conn.m_strEmail));
     store.ClearPendingReceipts(conn.m_strEmail);
 }
 
 void CMessagingHandlers::OnRequestSentMessages(CClientConnection& conn, const Packet&)
 {
-    m_server.Send(conn, MessageList(conn.m_strEmail, "SENTMESSAGES",
-                                    m_server.Store().Undelivered(conn.m_strEmail)));
+    SendMessageList(m_server, conn, "SENTMESSAGES", m_server.Store().Undelivered(conn.m_strEmail));
 }
 
 void CMessagingHandlers::OnRequestLog(CClientConnection& conn, const Packet& packet,

@@ -7,7 +7,7 @@
 namespace WireDate {
 QString Encode(qint64 unixSeconds)
 {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::UTC);
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC);
     const QDate d = t.date();
     const QTime c = t.time();
     return QStringLiteral("%1 %2 %3 %4 %5 %6")
@@ -31,7 +31,7 @@ qint64 Decode(const QString& text)
         if (!ok)
             return -1;
     }
-    const QDateTime t(QDate(v[2], v[0], v[1]), QTime(v[3], v[4], v[5]), QTimeZone::UTC);
+    const QDateTime t(QDate(v[2], v[0], v[1]), QTime(v[3], v[4], v[5]), Qt::UTC);
     return t.isValid() ? t.toSecsSinceEpoch() : -1;
 }
 } // namespace WireDate
