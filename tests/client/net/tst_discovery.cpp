@@ -137,15 +137,15 @@ private Q_SLOTS:
         configured.m_strDefaultServer = QStringLiteral("mine.example");
         configured.m_nDefaultServerPort = 7;
 
+        // The quick run ends first but was superseded: only the slow run's result arrives.
         CServerDiscovery discovery;
         QSignalSpy spy(&discovery, &CServerDiscovery::finished);
-        discovery.Start(slow);
         discovery.Start(configured);
+        discovery.Start(slow);
         QVERIFY(spy.wait(10000));
-        QCOMPARE(spy.takeFirst().at(0).value<ServerList>(), (ServerList{{"mine.example", 7}}));
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.takeFirst().at(0).value<ServerList>(), ServerList{});
         QVERIFY(!discovery.IsRunning());
-        // The superseded run ends too, without a second result.
-        QVERIFY(!spy.wait(1500));
     }
 };
 
