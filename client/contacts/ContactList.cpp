@@ -210,6 +210,12 @@ ContactEntry* CContactList::InsertEntry(ContactGroup& group, const QString& emai
     entry->m_strGroup = group.m_strName;
     entry->m_bBlocked = IsBlocked(email);
     entry->m_pGroup = &group;
+    // A sender whose messages are still held (the flash list outlives a sign-off) blinks and
+    // opens them on a click as soon as it is listed again.
+    if (m_listFlashing.contains(email)) {
+        entry->m_bHeldMessages = true;
+        entry->m_bFlashOn = m_bFlashPhase;
+    }
     ContactEntry* raw = entry.get();
 
     auto& list = group.m_listEntries;
