@@ -60,6 +60,5 @@ public:
     virtual void CheckPopupMessages(bool checked) = 0;
     virtual void SetAlwaysOnTop(bool onTop) = 0;
     virtual void SetContactListFont(const QString& family, int pointSize) = 0;
-    virtual void RefreshContactList() = 0;
     virtual void CloseWindow(SessionWindow window) = 0;
 };

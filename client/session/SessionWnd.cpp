@@ -5,16 +5,11 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
+#include "shell/SettingsStore.h"
 
 #include <QEvent>
 
 Q_LOGGING_CATEGORY(lcSession, "qv.session", QtWarningMsg)
-
-namespace {
-
-const QString kSettings = QStringLiteral("Settings");
-
-} // namespace
 
 CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
     : CSessionWnd(services, Timings{}, parent)
@@ -24,7 +19,7 @@ CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
 CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings,
                          QObject* parent)
     : QObject(parent), m_ui(services.ui), m_contacts(services.contacts),
-      m_env(services.environment), m_idleSampler(services.idleSampler), m_clock(services.clock),
+      m_settings(services.settings), m_env(services.environment), m_idleSampler(services.idleSampler), m_clock(services.clock),
       m_timings(timings), m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
       m_pDiscovery(std::make_unique<CServerDiscovery>())
 {
@@ -46,14 +41,7 @@ CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings
     connect(&m_timerKeepAlive, &QTimer::timeout, this, &CSessionWnd::OnKeepAliveTimer);
     connect(&m_timerMailboxPoll, &QTimer::timeout, this, &CSessionWnd::DrainNotifications);
 
-    const QString users = QStringLiteral("Users");
-    const int count = m_env.ReadInt(users, QStringLiteral("Count"), 0);
-    for (int i = 1; i <= count; ++i) {
-        const QString email =
-            m_env.ReadText(users, QStringLiteral("User") + QString::number(i), QString());
-        if (!email.isEmpty() && !m_listRecentUsers.contains(email))
-            m_listRecentUsers.append(email);
-    }
+    m_listRecentUsers = m_settings.RecentUsers();
 
     InstallHandlers();
 }
@@ -210,34 +198,14 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
 
 // --- Settings --------------------------------------------------------------------------------
 
-int CSessionWnd::ReadSetting(const char* key, int defaultValue)
-{
-    return m_env.ReadInt(kSettings, QString::fromLatin1(key), defaultValue);
-}
-
-QString CSessionWnd::ReadSettingText(const char* key, const QString& defaultValue)
-{
-    return m_env.ReadText(kSettings, QString::fromLatin1(key), defaultValue);
-}
-
-void CSessionWnd::WriteSetting(const char* key, int value)
-{
-    m_env.WriteInt(kSettings, QString::fromLatin1(key), value);
-}
-
-void CSessionWnd::WriteSettingText(const char* key, const QString& value)
-{
-    m_env.WriteText(kSettings, QString::fromLatin1(key), value);
-}
-
 ConnectionSettings CSessionWnd::ReadConnectionSettings()
 {
     ConnectionSettings s;
-    s.m_nUsePublic = ReadSetting("UsePublic", 1);
-    s.m_strDefaultServer = ReadSettingText("DefaultServer");
-    s.m_nDefaultServerPort = ReadSetting("DefaultServerPort", -1);
-    s.m_nUseProxy = ReadSetting("UseProxy", 0);
-    s.m_strProxy = ReadSettingText("Proxy");
-    s.m_nProxyPort = ReadSetting("Port", 80);
+    s.m_nUsePublic = m_settings.Get(SettingKey::UsePublic);
+    s.m_strDefaultServer = m_settings.Get(SettingKey::DefaultServer);
+    s.m_nDefaultServerPort = m_settings.Get(SettingKey::DefaultServerPort);
+    s.m_nUseProxy = m_settings.Get(SettingKey::UseProxy);
+    s.m_strProxy = m_settings.Get(SettingKey::Proxy);
+    s.m_nProxyPort = m_settings.Get(SettingKey::Port);
     return s;
 }

@@ -15,6 +15,7 @@
 #include "session/SessionPrefs.h"
 #include "session/SessionUi.h"
 #include "session/UserProfile.h"
+#include "shell/SettingsKeys.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -32,27 +33,23 @@ Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
 class CContactList;
 class CServerDiscovery;
+class CSettingsStore;
 class CSocketThread;
 class IIdleSampler;
 class ISessionClock;
 class Packet;
 struct ConnectionSettings;
 
-// The session's view of the local settings store, the secret store and the sounds.
+// The secret store and the sounds, as the session needs them.
 class ISessionEnvironment
 {
 public:
     virtual ~ISessionEnvironment() = default;
-    virtual int ReadInt(const QString& section, const QString& key, int defaultValue) = 0;
-    virtual QString ReadText(const QString& section, const QString& key,
-                             const QString& defaultValue) = 0;
-    virtual void WriteInt(const QString& section, const QString& key, int value) = 0;
-    virtual void WriteText(const QString& section, const QString& key, const QString& value) = 0;
-    // The remembered password ("AutoPassword") in the protected secret store.
+    // The remembered password ("AutoPassword") in the protected secret store; empty when none.
     virtual QString ReadRememberedPassword() = 0;
     virtual void RememberPassword(const QString& password) = 0;
-    virtual void PlayEventSound(const QString& switchKey, const QString& soundKey,
-                                const QString& defaultFile) = 0;
+    // Plays the sound named by soundKey when switchKey is not 0, without waiting.
+    virtual void PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey) = 0;
 };
 
 // What the session works with; none of it is owned, all of it outlives the session.
@@ -60,6 +57,7 @@ struct SessionServices
 {
     ISessionUi& ui;
     CContactList& contacts;
+    CSettingsStore& settings;
     ISessionEnvironment& environment;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
@@ -221,10 +219,6 @@ private:
     void SetPopupMessages(qint32 value);
     void ShowTrayIcon(TrayIcon icon);
     void RejectSignOn(const Packet& packet, const QString& statusText, bool clearAutoEmail);
-    int ReadSetting(const char* key, int defaultValue);
-    QString ReadSettingText(const char* key, const QString& defaultValue = {});
-    void WriteSetting(const char* key, int value);
-    void WriteSettingText(const char* key, const QString& value);
 
     // Handlers of the incoming commands that belong to the session.
     void OnError(const Packet& p);
@@ -254,6 +248,7 @@ private:
     // Links, not owned.
     ISessionUi& m_ui;
     CContactList& m_contacts;
+    CSettingsStore& m_settings;
     ISessionEnvironment& m_env;
     IIdleSampler& m_idleSampler;
     ISessionClock& m_clock;

@@ -11,6 +11,7 @@
 #include "session/IncomingParams.h"
 #include "session/SessionClock.h"
 #include "session/SessionTexts.h"
+#include "shell/SettingsStore.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ bool CSessionWnd::SignOn(int mode, const QString& email)
     LogOff();
     SetPopupMessages(1);
 
-    const bool autoLogon = ReadSetting("AutoLogon", 0) != 0;
-    const bool savePassword = ReadSetting("SavePassword", 1) != 0;
-    const QString autoEmail = ReadSettingText("AutoEmail");
+    const bool autoLogon = m_settings.Get(SettingKey::AutoLogon) != 0;
+    const bool savePassword = m_settings.Get(SettingKey::SavePassword) != 0;
+    const QString autoEmail = m_settings.Get(SettingKey::AutoEmail);
     const QString remembered = m_env.ReadRememberedPassword();
 
     bool ask = true;
@@ -71,7 +72,7 @@ void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
 
     if (purpose == DiscoveryPurpose::SignOn && m_stage == Stage::FindingServer) {
         if (m_listServers.isEmpty()) {
-            WriteSetting("AutoLogon", 0);
+            m_settings.Set(SettingKey::AutoLogon, 0);
             m_ui.ShowMessage(SessionTexts::ErrorFindingServer());
             LogOff();
             return;
@@ -85,7 +86,7 @@ void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
                                      ReadConnectionSettings());
     } else if (purpose == DiscoveryPurpose::Reconnect && m_bReconnecting) {
         if (m_listServers.isEmpty())
-            WriteSetting("AutoLogon", 0);
+            m_settings.Set(SettingKey::AutoLogon, 0);
         // The backlog waits until RECONNECT has gone out on the new connection.
         m_pSocketThread->PostConnect(m_listServers, CSocketThread::NTF_RECONNECTED,
                                      ReadConnectionSettings(), BacklogHold::UntilSendFirst);
@@ -107,14 +108,14 @@ void CSessionWnd::OnSignOnConnectFailed()
 {
     if (m_stage != Stage::Connecting)
         return;
-    WriteSetting("AutoLogon", 0);
+    m_settings.Set(SettingKey::AutoLogon, 0);
     LogOff();
     m_ui.ShowMessage(SessionTexts::CouldNotConnect());
 }
 
 void CSessionWnd::StartSignedOnTimers()
 {
-    int proxyTimeout = ReadSetting("ProxyTimeout", 120);
+    int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
     if (proxyTimeout <= 0)
         proxyTimeout = 120; // a zero period would send PING without pause
     m_timerKeepAlive.setInterval(proxyTimeout * m_timings.keepAliveUnitMs);
@@ -140,13 +141,9 @@ void CSessionWnd::RememberRecentUser()
 {
     m_listRecentUsers.removeAll(m_strUserEmail);
     m_listRecentUsers.prepend(m_strUserEmail);
-    const QString users = QStringLiteral("Users");
-    for (int i = 0; i < m_listRecentUsers.size(); ++i)
-        m_env.WriteText(users, QStringLiteral("User") + QString::number(i + 1),
-                        m_listRecentUsers[i]);
-    m_env.WriteInt(users, QStringLiteral("Count"), int(m_listRecentUsers.size()));
-    WriteSettingText("AutoEmail", m_strUserEmail);
-    if (ReadSetting("SavePassword", 1) != 0)
+    m_settings.WriteRecentUsers(m_listRecentUsers);
+    m_settings.Set(SettingKey::AutoEmail, m_strUserEmail);
+    if (m_settings.Get(SettingKey::SavePassword) != 0)
         m_env.RememberPassword(m_strPassword);
 }
 
@@ -266,7 +263,7 @@ void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText,
     m_ui.SetStatus(statusText, false, 0);
     m_ui.ShowMessage(IncomingParams::TextParam{packet}.Text());
     if (clearAutoEmail)
-        WriteSettingText("AutoEmail", QString());
+        m_settings.Set(SettingKey::AutoEmail, QString());
     LogOff();
     SignOn(0, m_strUserEmail);
 }

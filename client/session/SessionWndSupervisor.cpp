@@ -8,6 +8,7 @@
 #include "contacts/ContactList.h"
 #include "net/SocketThread.h"
 #include "session/SessionTexts.h"
+#include "shell/SettingsStore.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void CSessionWnd::OnReconnectTimer()
     m_pSocketThread->Reset(ResetMode::KeepBacklog);
     ++m_nReconnectAttempts;
     if (m_nReconnectAttempts > kMaxReconnectAttempts) {
-        WriteSetting("AutoLogon", 0);
+        m_settings.Set(SettingKey::AutoLogon, 0);
         LogOff();
         m_ui.ShowMessage(SessionTexts::ServerNotContacted());
         return;
