@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <optional>
 
-enum class Command {
+enum class Command
+{
     // Left column of the vocabulary, then the right one; the order decides nothing.
     Error,
     SetWebNickname,

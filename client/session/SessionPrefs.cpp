@@ -16,24 +16,15 @@ struct StringDefinition
 
 // In the order of the enums.
 constexpr std::array<LongDefinition, kLongPrefCount> kLongTable = {{
-    {"Idle Timeout", 5},
-    {"SendIfOffline", 0},
-    {"Chat Timestamp", 1},
-    {"MainWnd Font Size", 12},
-    {"AlwaysOnTop", 0},
-    {"Popup Messages", 1},
-    {"Close On Reply", 1},
-    {"New Message Location", 1},
-    {"Chat OnTop", 0},
-    {"Chat Flash", 1},
-    {"Chat Foreground", 0},
-    {"Chat Ctrl-Enter", 0},
-    {"Message Font Size", 12},
-    {"Message Width", 400},
-    {"Show In Who Online", 1},
-    {"Show IP", 0},
-    {"Always Accept Chat", 0},
-    {"Ask To Save Conf", 1},
+    {"Idle Timeout", 5},       {"SendIfOffline", 0},
+    {"Chat Timestamp", 1},     {"MainWnd Font Size", 12},
+    {"AlwaysOnTop", 0},        {"Popup Messages", 1},
+    {"Close On Reply", 1},     {"New Message Location", 1},
+    {"Chat OnTop", 0},         {"Chat Flash", 1},
+    {"Chat Foreground", 0},    {"Chat Ctrl-Enter", 0},
+    {"Message Font Size", 12}, {"Message Width", 400},
+    {"Show In Who Online", 1}, {"Show IP", 0},
+    {"Always Accept Chat", 0}, {"Ask To Save Conf", 1},
     {"Ask Before Exit", 1},
 }};
 

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <optional>
 
-enum class LongPref {
+enum class LongPref
+{
     IdleTimeout,
     SendIfOffline,
     ChatTimestamp,
@@ -32,7 +33,8 @@ enum class LongPref {
 };
 inline constexpr std::size_t kLongPrefCount = std::size_t(LongPref::AskBeforeExit) + 1;
 
-enum class StringPref {
+enum class StringPref
+{
     MessageFont,
     MainWndFont,
 };

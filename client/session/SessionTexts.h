@@ -24,7 +24,7 @@ QString Reconnecting();
 QString ServerNotContacted();
 QString LoggedIn(const QString& nickname);
 QString LoggedOut(const QString& nickname);
-QString StatusEntryText(StatusEntry entry); // "Online", "Away", ...
+QString StatusEntryText(StatusEntry entry);        // "Online", "Away", ...
 QString TrayToolTip(const QString& signedOnEmail); // empty address: signed off
 
 } // namespace SessionTexts

@@ -9,13 +9,31 @@
 
 #include <optional>
 
-enum class TrayIcon { Offline, Online, Away };
+enum class TrayIcon
+{
+    Offline,
+    Online,
+    Away
+};
 
 // The entries of the main window's "Status:" box.
-enum class StatusEntry { Online, Away, Back, Hidden, Visible, Offline };
+enum class StatusEntry
+{
+    Online,
+    Away,
+    Back,
+    Hidden,
+    Visible,
+    Offline
+};
 
 // Windows of the main window that the session closes when the user's session ends.
-enum class SessionWindow { ConferenceCenter, FileTransfer, Composer };
+enum class SessionWindow
+{
+    ConferenceCenter,
+    FileTransfer,
+    Composer
+};
 
 struct LoginRequest
 {

@@ -16,11 +16,11 @@ CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
 {
 }
 
-CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings,
-                         QObject* parent)
+CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent)
     : QObject(parent), m_ui(services.ui), m_contacts(services.contacts),
-      m_settings(services.settings), m_env(services.environment), m_idleSampler(services.idleSampler), m_clock(services.clock),
-      m_timings(timings), m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
+      m_settings(services.settings), m_env(services.environment),
+      m_idleSampler(services.idleSampler), m_clock(services.clock), m_timings(timings),
+      m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
       m_pDiscovery(std::make_unique<CServerDiscovery>())
 {
     setObjectName(QStringLiteral("Noname"));

@@ -70,7 +70,7 @@ public:
     // Periods of the session's timers. The defaults are the product's; tests shorten them.
     struct Timings
     {
-        int idleSampleMs = 250;     // timer 1029
+        int idleSampleMs = 250;      // timer 1029
         int reconnectDelayMs = 5000; // timer 1047
         int keepAliveUnitMs = 1000;  // timer 1048 runs "ProxyTimeout" units
         int mailboxPollMs = 1000;    // timer 1089
@@ -85,8 +85,7 @@ public:
     using CommandHandler = std::function<void(const Packet&)>;
 
     explicit CSessionWnd(const SessionServices& services, QObject* parent = nullptr);
-    CSessionWnd(const SessionServices& services, const Timings& timings,
-                QObject* parent = nullptr);
+    CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent = nullptr);
     ~CSessionWnd() override;
 
     // --- Sending -------------------------------------------------------------------------
@@ -162,9 +161,9 @@ public:
 
 public Q_SLOTS:
     void DrainNotifications();
-    void OnIdleSampleTimer();  // timer 1029
-    void OnReconnectTimer();   // timer 1047
-    void OnKeepAliveTimer();   // timer 1048
+    void OnIdleSampleTimer(); // timer 1029
+    void OnReconnectTimer();  // timer 1047
+    void OnKeepAliveTimer();  // timer 1048
 
 Q_SIGNALS:
     // The connection dropped and a reconnection cycle runs: registered log windows disable
@@ -183,7 +182,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    enum class Stage {
+    enum class Stage
+    {
         SignedOff,
         FindingServer, // discovery for a sign-on
         Connecting,    // REQ_CONNECT posted for a sign-on
@@ -191,7 +191,12 @@ private:
         SignedOn,      // ACCEPT received
         Reconnecting,
     };
-    enum class DiscoveryPurpose { None, SignOn, Reconnect };
+    enum class DiscoveryPurpose
+    {
+        None,
+        SignOn,
+        Reconnect
+    };
 
     struct PendingGroupFlag
     {

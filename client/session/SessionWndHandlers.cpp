@@ -79,8 +79,7 @@ void CSessionWnd::InstallHandlers()
         {Command::OfflineMessages, WaitsFor(Command::OfflineMessages, "offline messages")},
         {Command::ReceivedMessages, WaitsFor(Command::ReceivedMessages, "offline messages")},
         {Command::SentMessages, WaitsFor(Command::SentMessages, "offline messages")},
-        {Command::FindWithOnlineResponse,
-         WaitsFor(Command::FindWithOnlineResponse, "find users")},
+        {Command::FindWithOnlineResponse, WaitsFor(Command::FindWithOnlineResponse, "find users")},
         {Command::Info, bind(&CSessionWnd::OnInfo)},
         {Command::UserInfo, bind(&CSessionWnd::OnUserInfo)},
         {Command::ChatMessage, WaitsFor(Command::ChatMessage, "conferences")},
@@ -101,7 +100,8 @@ void CSessionWnd::InstallHandlers()
         {Command::RemovePublicChat, WaitsFor(Command::RemovePublicChat, "conferences")},
         {Command::ChangeNickname, WaitsFor(Command::ChangeNickname, "the contact list editor")},
     };
-    static_assert(sizeof(table) / sizeof(table[0]) == kCommandCount, "one handler for every command word");
+    static_assert(sizeof(table) / sizeof(table[0]) == kCommandCount,
+                  "one handler for every command word");
     for (const Entry& entry : table)
         m_handlers[std::size_t(entry.command)] = entry.handler;
 }

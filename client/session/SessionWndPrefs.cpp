@@ -61,8 +61,9 @@ void CSessionWnd::SetPref(LongPref pref, qint32 value)
     case LongPref::ShowIp:
         if (m_bSignedOn) {
             Packet packet;
-            packet.AddHeader(kServer, pref == LongPref::ShowIp ? QStringLiteral("SHOWIP")
-                                                               : QStringLiteral("SHOWINWHOSONLINE"));
+            packet.AddHeader(kServer, pref == LongPref::ShowIp
+                                          ? QStringLiteral("SHOWIP")
+                                          : QStringLiteral("SHOWINWHOSONLINE"));
             packet.AddLongParam(value);
             PostPacket(packet, 0);
         }

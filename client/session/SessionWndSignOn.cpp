@@ -255,8 +255,7 @@ void CSessionWnd::OnLoggedOn(const Packet& p)
 
 // --- Rejections and other session commands ---------------------------------------------------
 
-void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText,
-                               bool clearAutoEmail)
+void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText, bool clearAutoEmail)
 {
     if (m_stage != Stage::Verifying)
         return; // an answer to an announce the user has since abandoned

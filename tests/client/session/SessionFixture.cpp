@@ -26,10 +26,11 @@ void RecordingUi::ShowMessage(const QString& text)
 std::optional<LoginAnswer> RecordingUi::AskLogin(const LoginRequest& request)
 {
     m_listLoginRequests.append(request);
-    if (m_listLoginAnswers.empty())
+    if (m_listLoginAnswers.isEmpty())
         return std::nullopt;
-    auto answer = m_listLoginAnswers.front();
-    m_listLoginAnswers.pop_front();
+    const LoginAnswer answer = m_listLoginAnswers.takeFirst();
+    if (answer.email.isEmpty())
+        return std::nullopt;
     return answer;
 }
 
@@ -106,7 +107,8 @@ CSessionWnd::Timings SessionHarness::ManualTimings()
 
 SessionHarness::SessionHarness(const CSessionWnd::Timings& timings)
 {
-    m_pSettings = std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("quorvantis.ini")));
+    m_pSettings =
+        std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("quorvantis.ini")));
     m_env.m_pSettings = m_pSettings.get();
     m_pSession = std::make_unique<CSessionWnd>(
         SessionServices{m_ui, m_contacts, *m_pSettings, m_env, m_sampler, m_clock}, timings);

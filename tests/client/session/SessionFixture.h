@@ -53,7 +53,7 @@ public:
     QList<StatusRecord> m_listStatus;
     QStringList m_listMessages;
     QList<LoginRequest> m_listLoginRequests;
-    std::deque<std::optional<LoginAnswer>> m_listLoginAnswers; // empty: the user cancels
+    QList<LoginAnswer> m_listLoginAnswers; // none left, or an empty address: the user cancels
     int m_nMainWindowShown = 0;
     int m_nWaitDialogsRun = 0;
     int m_nWaitDialogsClosed = 0;
@@ -115,7 +115,8 @@ public:
     ~SessionHarness();
 
     // Sign-on settings pointing at a server on this machine, with automatic sign-on.
-    void UseServer(const QString& host, quint16 port, const QString& email = QStringLiteral("ann@example.com"),
+    void UseServer(const QString& host, quint16 port,
+                   const QString& email = QStringLiteral("ann@example.com"),
                    const QString& password = QStringLiteral("secret"));
 
     QTemporaryDir m_dir;

@@ -90,9 +90,10 @@ void TestSessionDispatch::webPresenceChangesNothing()
                             QStringLiteral("Bob"));
     const int statusBefore = int(h.m_ui.m_listStatus.size());
     for (const char* word : {"weblogin", "weblogoff", "setwebnickname"})
-        h.Session().Dispatch(ServerPacket(QString::fromLatin1(word), QStringLiteral("bob@example.com"))
-                                 .Str(QStringLiteral("Bobby"))
-                                 .Take());
+        h.Session().Dispatch(
+            ServerPacket(QString::fromLatin1(word), QStringLiteral("bob@example.com"))
+                .Str(QStringLiteral("Bobby"))
+                .Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
     QVERIFY(h.m_ui.m_listMessages.isEmpty());
     QVERIFY(h.m_env.m_listSounds.isEmpty());
@@ -121,12 +122,15 @@ void TestSessionDispatch::acceptValues()
     prefs.Set(StringPref::MessageFont, QStringLiteral("Courier"));
     prefs.ResetToAcceptValues();
     const std::pair<const char*, qint32> expected[] = {
-        {"Idle Timeout", 5},         {"SendIfOffline", 0},        {"Chat Timestamp", 1},
-        {"MainWnd Font Size", 12},   {"AlwaysOnTop", 0},          {"Popup Messages", 1},
-        {"Close On Reply", 1},       {"New Message Location", 1}, {"Chat OnTop", 0},
-        {"Chat Flash", 1},           {"Chat Foreground", 0},      {"Chat Ctrl-Enter", 0},
-        {"Message Font Size", 12},   {"Message Width", 400},      {"Show In Who Online", 1},
-        {"Show IP", 0},              {"Always Accept Chat", 0},   {"Ask To Save Conf", 1},
+        {"Idle Timeout", 5},       {"SendIfOffline", 0},
+        {"Chat Timestamp", 1},     {"MainWnd Font Size", 12},
+        {"AlwaysOnTop", 0},        {"Popup Messages", 1},
+        {"Close On Reply", 1},     {"New Message Location", 1},
+        {"Chat OnTop", 0},         {"Chat Flash", 1},
+        {"Chat Foreground", 0},    {"Chat Ctrl-Enter", 0},
+        {"Message Font Size", 12}, {"Message Width", 400},
+        {"Show In Who Online", 1}, {"Show IP", 0},
+        {"Always Accept Chat", 0}, {"Ask To Save Conf", 1},
         {"Ask Before Exit", 1},
     };
     QCOMPARE(std::size(expected), kLongPrefCount);
@@ -211,7 +215,8 @@ void TestSessionDispatch::killWithoutTextIsSilent()
     QCOMPARE(h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
     QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
 
-    h.Session().Dispatch(ServerPacket(QStringLiteral("kill")).Str(QStringLiteral("Signed on elsewhere.")).Take());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("kill")).Str(QStringLiteral("Signed on elsewhere.")).Take());
     QCOMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("Signed on elsewhere.")});
     QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
 }
@@ -220,7 +225,8 @@ void TestSessionDispatch::errorShowsTheServerText()
 {
     SessionHarness h;
     const int statusBefore = int(h.m_ui.m_listStatus.size());
-    h.Session().Dispatch(ServerPacket(QStringLiteral("error")).Str(QStringLiteral("No such user.")).Take());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("error")).Str(QStringLiteral("No such user.")).Take());
     QCOMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("No such user.")});
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
 }
@@ -243,7 +249,8 @@ void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
     h.m_contacts.AddContact(QStringLiteral("Friends"), QStringLiteral("bob@example.com"),
                             QStringLiteral("Bob"));
 
-    h.Session().Dispatch(ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
     QVERIFY(h.m_contacts.FindContact(QStringLiteral("bob@example.com"), QString())->m_bOnline);
     const StatusRecord last = h.m_ui.m_listStatus.last();
     QCOMPARE(last.text, QStringLiteral("Bob logged in. . ."));
@@ -253,16 +260,19 @@ void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
 
     // Already online: no text, no sound.
     const int statusCount = int(h.m_ui.m_listStatus.size());
-    h.Session().Dispatch(ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
     QCOMPARE(h.m_env.m_listSounds, sounds);
 
     // A stranger: nothing.
-    h.Session().Dispatch(ServerPacket(QStringLiteral("login"), QStringLiteral("eve@example.com")).Take());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("login"), QStringLiteral("eve@example.com")).Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
 
     QSignalSpy offline(&h.Session(), &CSessionWnd::contactSignedOff);
-    h.Session().Dispatch(ServerPacket(QStringLiteral("logoff"), QStringLiteral("bob@example.com")).Take());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("logoff"), QStringLiteral("bob@example.com")).Take());
     QCOMPARE(h.m_ui.m_listStatus.last().text, QStringLiteral("Bob logged out. . ."));
     QCOMPARE(offline.count(), 1);
     QVERIFY(!h.m_contacts.FindContact(QStringLiteral("bob@example.com"), QString())->m_bOnline);
