@@ -1,5 +1,7 @@
 #include "contacts/ContactList.h"
 
+#include "contacts/ContactListLayout.h"
+
 #include "Packet.h"
 
 #include <QLoggingCategory>
@@ -819,7 +821,7 @@ void CContactList::ToggleShowOffline()
 
 QString CContactList::ShowOfflineCaption() const
 {
-    return m_bShowOffline ? tr("Hide Offline") : tr("Show Offline");
+    return ContactListLayout::SwitchCaption(m_bShowOffline);
 }
 
 void CContactList::SetState(int state)

@@ -3,6 +3,7 @@
 // presence change in a big list.
 
 #include "contacts/ContactList.h"
+#include "contacts/ContactListLayout.h"
 
 #include <QCoreApplication>
 
@@ -115,6 +116,42 @@ void BM_TypingStarted(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TypingStarted)->Unit(benchmark::kMicrosecond);
+
+// Laying out the whole pane of the big list, with and without the offline contacts shown.
+void BM_Layout(benchmark::State& state)
+{
+    const Roster roster = MakeRoster(5000, 50);
+    CContactList list;
+    Fill(list, roster);
+    if (state.range(0))
+        list.ToggleShowOffline();
+    ContactListLayout::Metrics metrics;
+    metrics.m_nRowHeight = 20;
+    metrics.m_sizeClient = QSize(220, 700);
+    metrics.m_nScrollBarWidth = 15;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ContactListLayout::Compute(list, metrics));
+}
+BENCHMARK(BM_Layout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What the pane pays for one LOGIN in the big list: the model change and a fresh layout.
+void BM_PresenceWithLayout(benchmark::State& state)
+{
+    const Roster roster = MakeRoster(5000, 50);
+    CContactList list;
+    Fill(list, roster);
+    ContactListLayout::Metrics metrics;
+    metrics.m_nRowHeight = 20;
+    metrics.m_sizeClient = QSize(220, 700);
+    const QString email = "user4999@example.org";
+    bool online = false;
+    for (auto _ : state) {
+        online = !online;
+        online ? list.SetContactOnline(email, false) : list.SetContactOffline(email);
+        benchmark::DoNotOptimize(ContactListLayout::Compute(list, metrics));
+    }
+}
+BENCHMARK(BM_PresenceWithLayout)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
