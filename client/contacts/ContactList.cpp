@@ -1,5 +1,7 @@
 #include "contacts/ContactList.h"
 
+#include "contacts/ContactListLayout.h"
+
 #include "Packet.h"
 
 #include <QLoggingCategory>
@@ -210,6 +212,12 @@ ContactEntry* CContactList::InsertEntry(ContactGroup& group, const QString& emai
     entry->m_strGroup = group.m_strName;
     entry->m_bBlocked = IsBlocked(email);
     entry->m_pGroup = &group;
+    // A sender whose messages are still held (the flash list outlives a sign-off) blinks and
+    // opens them on a click as soon as it is listed again.
+    if (m_listFlashing.contains(email)) {
+        entry->m_bHeldMessages = true;
+        entry->m_bFlashOn = m_bFlashPhase;
+    }
     ContactEntry* raw = entry.get();
 
     auto& list = group.m_listEntries;
@@ -813,7 +821,7 @@ void CContactList::ToggleShowOffline()
 
 QString CContactList::ShowOfflineCaption() const
 {
-    return m_bShowOffline ? tr("Hide Offline") : tr("Show Offline");
+    return ContactListLayout::SwitchCaption(m_bShowOffline);
 }
 
 void CContactList::SetState(int state)
