@@ -65,7 +65,9 @@ public:
     qint32 GetParamSize(int i) const;
     void GetByteArrayAtIndex(int i, QByteArray& array) const;
     void FillBufferAtIndex(int i, QByteArray& array) const;
-    std::unique_ptr<Packet> GetPacketAtIndex(int i) const; // owned by the caller
+    // Owned by the caller. Bytes that do not hold a whole, well-formed message (cut short, or
+    // beyond the limits a peer is held to) give an empty packet.
+    std::unique_ptr<Packet> GetPacketAtIndex(int i) const;
     void RemoveParamAtIndex(int i);
     void ClearParams();
     int ParamCount() const { return int(m_listParams.size()); }
@@ -73,6 +75,7 @@ public:
     // Wire form
     void MakeBuffer(QByteArray& array) const;
     qsizetype FillFromBuffer(const QByteArray& array, qsizetype start);
+    qsizetype FillFromBuffer(const char* data, qsizetype size, qsizetype start);
     int VerifyPacket() const;
 
     // Fields, in declared order; read directly by the client and the server.
@@ -91,8 +94,13 @@ public:
     static QString m_strStaticVersion;
 
 private:
+    friend class PacketParser;
+    // One header line given as bytes; sets *countLine when it was the parameter_count line.
+    int InfoFromBytes(const char* line, qsizetype size, bool* countLine);
+
     static void StuffBuffer(QByteArray& array, qsizetype& pos, const QString& text);
     static void StuffBuffer(QByteArray& array, qsizetype& pos, const char* bytes, qsizetype count);
     static QString ReadStringFromBuffer(const QByteArray& array, qsizetype& pos);
-    static QByteArray ReadBufferFromBuffer(const QByteArray& array, qsizetype& pos, qsizetype count);
+    static QByteArray ReadBufferFromBuffer(const QByteArray& array, qsizetype& pos,
+                                           qsizetype count);
 };

@@ -4,6 +4,7 @@
 // and by the server's non-blocking connections, so both frame the stream the same way.
 
 #include "Packet.h"
+#include "PacketParser.h"
 #include "QvLibExport.h"
 
 #include <QByteArray>
@@ -19,6 +20,9 @@ public:
     static constexpr qint64 kMaxParamLength = 16 * 1024 * 1024;
     static constexpr qint64 kMaxHeaderBytes = 8 * 1024;
     static constexpr int kMaxTypeWord = 27;
+    // A whole message, and the parameters one header may declare.
+    static constexpr qint64 kMaxMessageBytes = 2 * kMaxParamLength;
+    static constexpr qint32 kMaxParamCount = 65536;
 
     enum class Result
     {
@@ -32,18 +36,36 @@ public:
     explicit PacketFramer(qint64 maxParamLength = kMaxParamLength);
 
     // Appends bytes and delivers every complete, verified message to sink, in order.
-    // A message that fails VerifyPacket is dropped silently.
+    // A message that fails VerifyPacket is dropped silently. Once Http or Broken has been
+    // returned the framer keeps returning it and ignores further bytes until clear().
     Result feed(const char* data, qsizetype count, const PacketSink& sink);
-    Result feed(const QByteArray& bytes, const PacketSink& sink) { return feed(bytes.constData(), bytes.size(), sink); }
+    Result feed(const QByteArray& bytes, const PacketSink& sink)
+    {
+        return feed(bytes.constData(), bytes.size(), sink);
+    }
 
     const QString& httpText() const { return m_strHttp; }
     qsizetype pendingBytes() const;
     void clear();
 
+    // Deliver messages that fail VerifyPacket as well (for tools that show what arrived).
+    void setKeepUnverified(bool keep) { m_bKeepUnverified = keep; }
+
+    // The bounds a message from a peer is held to, with the default parameter cap.
+    static PacketParseLimits peerLimits(qint64 maxParamLength = kMaxParamLength);
+
 private:
+    Result fail(Result result);
+
     QByteArray m_baPending;
-    qsizetype m_nConsumed = 0;   // bytes of m_baPending already framed
-    qsizetype m_nNeeded = 0;     // pending size below which parsing again cannot complete
+    qsizetype m_nConsumed = 0; // bytes of m_baPending already framed
+    qsizetype m_nNeeded = 0;   // pending size below which parsing again cannot complete
     qint64 m_nMaxParamLength;
     QString m_strHttp;
+    PacketParseLimits m_limits;
+    PacketParser m_parser;
+    std::unique_ptr<Packet> m_pPacket; // the message being parsed, while it is incomplete
+    Result m_eState = Result::Ok;
+    bool m_bKeepUnverified = false;
+    bool m_bOweLineEnd = false; // the last message was delivered before its final line feed
 };

@@ -25,6 +25,11 @@ class QVLIB_EXPORT QvSocket : public QTcpSocket
 {
     Q_OBJECT
 public:
+    // Limits of one blocking send and one blocking wait for readable bytes.
+    static constexpr int kSendLimitMs = 3000;
+    static constexpr int kReadLimitMs = 5000;
+    static constexpr qsizetype kSendChunk = 1024;
+
     explicit QvSocket(QObject* parent = nullptr);
     ~QvSocket() override;
 
@@ -45,14 +50,20 @@ public Q_SLOTS:
 protected:
     virtual void processHTTP(const QString& text);
     virtual void processPacket(Packet* packet);
+    // The peer broke the framing rules (a length, header or type word beyond every limit).
+    // The default marks the socket not connected and drops the connection at once.
+    virtual void processBroken();
 
     QByteArray m_baPending; // kept for the record; framing state lives in m_framer
     int m_bConnected = 0;
 
 private:
     int SendBuffer(const char* bytes, qsizetype count);
-    static QString ReadStringFromBuffer(QString& text, const QByteArray& array, qsizetype& position);
+    static QString ReadStringFromBuffer(QString& text, const QByteArray& array,
+                                        qsizetype& position);
     void waitReadable(qint64 atLeast);
+    void dropConnection();
 
     PacketFramer m_framer;
+    bool m_bBlockingRead = false; // the blocking readers own the bytes while they wait
 };

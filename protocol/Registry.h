@@ -17,8 +17,8 @@ QVLIB_EXPORT QString setRegString(QSettings& root, const QString& key1, const QS
                                   const QString& key3, const QString& key4,
                                   const QString& valueName, const QString& text);
 QVLIB_EXPORT quint32 getRegDWORD(QSettings& root, const QString& key1, const QString& key2,
-                                 const QString& key3, const QString& key4,
-                                 const QString& valueName, quint32 defaultNumber);
+                                 const QString& key3, const QString& key4, const QString& valueName,
+                                 quint32 defaultNumber);
 QVLIB_EXPORT QString setRegDWORD(QSettings& root, const QString& key1, const QString& key2,
-                                 const QString& key3, const QString& key4,
-                                 const QString& valueName, quint32 number);
+                                 const QString& key3, const QString& key4, const QString& valueName,
+                                 quint32 number);

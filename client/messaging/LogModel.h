@@ -1,0 +1,70 @@
+#pragma once
+
+// The rows of one log window: each owns a copy of its message record. Columns Sender, Date
+// and Message; the state icon's choice is offered under kStateIconRole for the view to draw.
+// After every addition the rows stand newest first.
+
+#include "messaging/LogRules.h"
+#include "messaging/MessageRecord.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+#include <vector>
+
+class CLogModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kStateIconRole = Qt::UserRole + 1; // int of LogStateIcon
+
+    explicit CLogModel(QObject* parent = nullptr);
+    ~CLogModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // Sender and Message by text ignoring case, Date by time; stable, so equal rows keep
+    // their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Adds the record with its Sender text and keeps the rows newest first; a new row stands
+    // above older rows of the same second. Returns the row it went to.
+    int AddRecord(std::unique_ptr<CMessageRecord> record, const QString& senderText);
+    void SortNewestFirst();
+
+    const CMessageRecord& Record(int row) const;
+    QString SenderText(int row) const;
+    QString DateText(int row) const;
+    QString MessageText(int row) const;
+
+    // The first row with this to-address, from-address and id takes the state; -1 when none.
+    int MarkState(const QString& to, const QString& from, const QString& id, int nState);
+
+    // Deletes the rows and names them for REMOVELOGENTRY, top row first.
+    QList<LogEntryRef> RemoveRows(QList<int> rows);
+
+    // The first row from `from` down whose Message text contains the text (case matters);
+    // -1 when the bottom is reached.
+    int FindText(const QString& text, int from) const;
+
+    // The Save... file: per row "From: ", "Date: " and the message, each block closed by a
+    // line of ten hyphens; lines end with CR LF. UTF-8.
+    QByteArray ArchiveText() const;
+
+    // The senders and ids Done sends MESSAGEREAD to, top row first.
+    QList<LogEntryRef> ReadReceiptsForDone(const QString& ownEmail) const;
+
+private:
+    struct Row
+    {
+        std::unique_ptr<CMessageRecord> m_record;
+        QString m_strDate;
+        QString m_strMessage;
+    };
+
+    std::vector<Row> m_rows;
+};

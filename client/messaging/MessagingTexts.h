@@ -1,0 +1,41 @@
+#pragma once
+
+// Every text the messaging windows show, in one place. Each goes through the translator
+// under the context "Messaging"; the English source texts are the system's own.
+
+#include <QString>
+
+namespace MessagingText {
+
+// Composer
+QString SendMessageCaption();  // "Send Message"
+QString MessageAlertCaption(); // "Message Alert"
+QString BlankMessage();        // "You may not send a blank message."
+QString NoRecipients();        // "You did not pick any recipients."
+QString OfflineQuestion(const QString& nickname, const QString& email);
+QString ErrorCaption();   // "Quorvantis Error"
+QString MessageTooLong(); // the 1500-character warning
+QString ViewInfoFor(const QString& nickname, const QString& email);
+
+// Incoming message window
+QString FromCaption(const QString& senderDisplay); // "From: " + display
+QString BlockQuestion();                           // "Are you sure you want to block this person?"
+
+// Log window
+QString LogCaption(const QString& nickname, const QString& key);
+QString NewMessagesCaption();  // "New Messages"
+QString CountLabel(int count); // "Count: %d"
+QString EmptySearch();         // "You must enter a search string."
+QString RestartAtTop();        // "Restart at the top?"
+QString ErrorOpeningFile();    // "Error opening file."
+QString RemoveQuestion();      // "Are you sure you want to permanently delete these entries..."
+
+// Find and online users
+QString FindCaption();         // "Find"
+QString OnlineUsersCaption();  // "Online Users"
+QString NoSearchCriteria();    // "You must enter some search criteria."
+QString ResultsCaption(int n); // "Results: %d"
+QString AlreadyInContactListQuestion(const QString& nickname, const QString& email);
+QString AlreadyInContactList(); // "This user is already in your contact list."
+
+} // namespace MessagingText

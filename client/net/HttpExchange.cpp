@@ -1,0 +1,210 @@
+#include "net/HttpExchange.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcHttp, "qv.net.http", QtWarningMsg)
+
+namespace HttpExchange {
+
+QString ResolveProxyName(const QString& name)
+{
+    if (name.isEmpty())
+        return name;
+    const QHostInfo info = QHostInfo::fromName(name);
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address.toString();
+    }
+    return name;
+}
+
+bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs)
+{
+    if (host.isEmpty() || port < 0 || port > 65535)
+        return false;
+    socket.connectToHost(host, quint16(port));
+    if (socket.waitForConnected(timeoutMs))
+        return true;
+    qCDebug(lcHttp) << "connect to" << host << port << "failed:" << socket.errorString();
+    socket.abort();
+    return false;
+}
+
+bool SendAll(QTcpSocket& socket, const QByteArray& bytes, int timeoutMs)
+{
+    if (socket.write(bytes) != bytes.size())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())) || deadline.hasExpired())
+            return socket.bytesToWrite() == 0;
+    }
+    return true;
+}
+
+LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs)
+{
+    line.clear();
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (socket.canReadLine()) {
+            line = socket.readLine(kMaxReplyBytes);
+            if (line.endsWith('\n'))
+                line.chop(1);
+            return LineResult::Line;
+        }
+        if (socket.bytesAvailable() >= kMaxReplyBytes) {
+            line = socket.read(kMaxReplyBytes); // an endless line: hand it over in pieces
+            return LineResult::Line;
+        }
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            if (socket.bytesAvailable() == 0)
+                return LineResult::End;
+            line = socket.readAll(); // the last line, without a line feed
+            return LineResult::Line;
+        }
+        if (deadline.hasExpired())
+            return LineResult::Timeout;
+        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                continue; // closed: what is left is the last line
+            if (socket.error() != QAbstractSocket::SocketTimeoutError)
+                return LineResult::Error;
+            return LineResult::Timeout;
+        }
+    }
+}
+
+static void StripLineEnd(QByteArray& line)
+{
+    while (line.endsWith('\r') || line.endsWith('\n'))
+        line.chop(1);
+}
+
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings)
+{
+    QByteArray joined;
+    QByteArray line;
+    int wait = settings.m_nReplyTimeoutMs;
+    while (joined.size() < kMaxReplyBytes) {
+        if (ReadLine(socket, line, wait) != LineResult::Line)
+            break;
+        StripLineEnd(line);
+        joined += line;
+        if (joined.contains("</HTML>"))
+            break;
+        wait = settings.m_nLineTimeoutMs;
+    }
+    return QString::fromLatin1(joined.left(kMaxReplyBytes));
+}
+
+static QString WebHostPart(const ConnectionSettings& settings)
+{
+    if (settings.m_nWebPort == 80)
+        return settings.m_strPublicHost;
+    return settings.m_strPublicHost + QLatin1Char(':') + QString::number(settings.m_nWebPort);
+}
+
+QByteArray GuideRequest(const ConnectionSettings& settings)
+{
+    const QByteArray host = WebHostPart(settings).toLatin1();
+    return "GET http://" + host + "/guide_v2.html HTTP/1.0\r\n" + "Pragma: no-cache\r\n" +
+           "Host: " + host + "\r\n\r\n";
+}
+
+QByteArray ProbeRequest(const ConnectionSettings& settings)
+{
+    const QByteArray host = WebHostPart(settings).toLatin1();
+    return "GET / HTTP/1.0\r\nPragma: no-cache\r\nHost: " + host + "\r\n\r\n";
+}
+
+QByteArray ConnectRequestLine(const ServerAddress& server)
+{
+    return "CONNECT " + server.ToString().toLatin1() + " HTTP/1.0\n\n";
+}
+
+bool IsStatus200(const QByteArray& statusLine)
+{
+    // "HTTP/1.x 200 reason": the code is the second word. Judging the code alone keeps a
+    // refusal whose headers happen to hold "200" (a length, a date) from passing as success.
+    const QList<QByteArray> words = statusLine.simplified().split(' ');
+    return words.size() >= 2 && words[0].startsWith("HTTP/") && words[1] == "200";
+}
+
+namespace {
+
+enum class ReplyOutcome
+{
+    Accepted,
+    Refused, // a complete refusal; the connection can carry the next CONNECT
+    Failed,  // a silence, a socket error or a closed connection: the attempt is over
+};
+
+// Reads one CONNECT reply: the status line, the header lines up to the empty line and, for a
+// refusal, its body, so that the next request starts on a clean stream.
+ReplyOutcome ReadConnectReply(QTcpSocket& socket, const ConnectionSettings& settings)
+{
+    QByteArray statusLine;
+    if (ReadLine(socket, statusLine, settings.m_nReplyTimeoutMs) != LineResult::Line)
+        return ReplyOutcome::Failed;
+    qCDebug(lcHttp) << "proxy replied" << statusLine;
+    qint64 bodyLength = -1;
+    QByteArray line;
+    int headerLines = 0;
+    for (;;) {
+        if (ReadLine(socket, line, settings.m_nLineTimeoutMs) != LineResult::Line)
+            return ReplyOutcome::Failed;
+        StripLineEnd(line);
+        if (line.isEmpty())
+            break;
+        if (++headerLines > 100)
+            return ReplyOutcome::Failed;
+        if (line.toLower().startsWith("content-length:"))
+            bodyLength = line.mid(15).trimmed().toLongLong();
+    }
+    if (IsStatus200(statusLine))
+        return ReplyOutcome::Accepted;
+    if (bodyLength > kMaxReplyBytes)
+        return ReplyOutcome::Failed;
+    if (bodyLength > 0) {
+        const QDeadlineTimer deadline(settings.m_nLineTimeoutMs);
+        while (socket.bytesAvailable() < bodyLength && !deadline.hasExpired() &&
+               socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        if (socket.bytesAvailable() < bodyLength)
+            return ReplyOutcome::Failed;
+        socket.read(bodyLength);
+    } else {
+        socket.readAll(); // no length given: take what has come with the reply
+    }
+    return socket.state() == QAbstractSocket::ConnectedState ? ReplyOutcome::Refused
+                                                             : ReplyOutcome::Failed;
+}
+
+} // namespace
+
+bool OpenTunnel(QTcpSocket& socket, const ServerList& servers, const ConnectionSettings& settings)
+{
+    const QString proxy = ResolveProxyName(settings.m_strProxy);
+    if (!Connect(socket, proxy, settings.m_nProxyPort, settings.m_nConnectTimeoutMs))
+        return false;
+    for (const ServerAddress& server : servers) {
+        if (!SendAll(socket, ConnectRequestLine(server), settings.m_nConnectTimeoutMs))
+            return false;
+        switch (ReadConnectReply(socket, settings)) {
+        case ReplyOutcome::Accepted:
+            return true;
+        case ReplyOutcome::Refused:
+            continue;
+        case ReplyOutcome::Failed:
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace HttpExchange

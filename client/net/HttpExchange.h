@@ -1,0 +1,53 @@
+#pragma once
+
+// Bounded blocking exchanges with a web server or an HTTP proxy on a QTcpSocket owned by the
+// calling thread: connect, send a request, read a reply line by line, open a CONNECT tunnel.
+// Every step waits at most the times given in ConnectionSettings.
+
+#include "net/ConnectionSettings.h"
+#include "net/ServerAddress.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QTcpSocket;
+
+namespace HttpExchange {
+
+// The largest reply text read from a web server or proxy; a longer one is cut there.
+constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
+
+// The proxy host to connect to: the first IPv4 address the resolver knows for name, in dotted
+// form, or name unchanged. Blocks while resolving.
+QString ResolveProxyName(const QString& name);
+
+bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs);
+bool SendAll(QTcpSocket& socket, const QByteArray& bytes, int timeoutMs);
+
+enum class LineResult
+{
+    Line,    // line holds one line without its line feed (a carriage return stays)
+    End,     // the peer closed and nothing is left to read
+    Timeout, // no line feed within the time allowed
+    Error,   // a socket error
+};
+LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs);
+
+// Reads the reply lines, joined without their line ends, until the text contains "</HTML>",
+// the reply ends, a wait runs out or the text reaches kMaxReplyBytes.
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings);
+
+// The request bytes sent to the web host or proxy.
+QByteArray GuideRequest(const ConnectionSettings& settings);
+QByteArray ProbeRequest(const ConnectionSettings& settings);
+QByteArray ConnectRequestLine(const ServerAddress& server);
+
+// True when the first line of an HTTP reply carries the status code 200.
+bool IsStatus200(const QByteArray& statusLine);
+
+// Tunnels socket through the proxy of settings ("Proxy", "Port") to the first server of
+// servers that the proxy accepts, all over one proxy connection. On success the socket
+// carries the protocol as if connected to that server directly.
+bool OpenTunnel(QTcpSocket& socket, const ServerList& servers, const ConnectionSettings& settings);
+
+} // namespace HttpExchange

@@ -1,0 +1,45 @@
+#pragma once
+
+// Finding a message server before a sign-on or a reconnection attempt: the public server when a
+// quick probe reaches it, else the servers listed on the guide page of the web host, or the one
+// server the user configured ("UsePublic" 0). Every connect and every wait for a reply is
+// bounded by the times in ConnectionSettings, so discovery always ends.
+
+#include "net/ConnectionSettings.h"
+#include "net/ServerAddress.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class CServerDiscovery : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CServerDiscovery(QObject* parent = nullptr);
+    ~CServerDiscovery() override;
+
+    // Asynchronous form: runs Discover() on a worker thread and emits finished() on this
+    // object's thread. Starting again before the previous run ended supersedes it: only the
+    // latest run's result is emitted.
+    void Start(const ConnectionSettings& settings);
+    bool IsRunning() const { return m_bRunning; }
+
+    // Synchronous form; blocks the calling thread. Empties list, refills it, and returns its
+    // first entry, or nothing when no server was found.
+    static std::optional<ServerAddress> Discover(const ConnectionSettings& settings,
+                                                 ServerList& list);
+
+    // The server entries of a guide page (the whole reply, lines joined without their line
+    // ends). Empty unless the text contains "200"; invalid entries are dropped.
+    static ServerList ParseGuidePage(const QString& text);
+
+Q_SIGNALS:
+    // list is empty when nothing was found.
+    void finished(const ServerList& list);
+
+private:
+    quint64 m_nGeneration = 0;
+    bool m_bRunning = false;
+};

@@ -1,0 +1,282 @@
+#include "net/SocketThread.h"
+
+#include "Packet.h"
+#include "net/ClientSocket.h"
+#include "net/HttpExchange.h"
+
+#include <QCoreApplication>
+
+Q_LOGGING_CATEGORY(lcNet, "qv.net", QtWarningMsg)
+
+// Lives on the socket thread and turns each wake-up into a drain of the request mailbox.
+class CSocketThreadReceiver : public QObject
+{
+public:
+    explicit CSocketThreadReceiver(CSocketThread* thread) : m_pThread(thread) {}
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == Mailbox::WakeEventType()) {
+            m_pThread->DrainRequests();
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    CSocketThread* m_pThread;
+};
+
+CSocketThread::CSocketThread(QObject* parent)
+    : QThread(parent), m_pReceiver(std::make_unique<CSocketThreadReceiver>(this))
+{
+    m_pReceiver->moveToThread(this);
+    m_requests.SetReceiver(m_pReceiver.get());
+}
+
+CSocketThread::~CSocketThread()
+{
+    quit();
+    wait();
+}
+
+void CSocketThread::run()
+{
+    Mailbox::DrainWhenIdle(m_pReceiver.get(), [this] { DrainRequests(); });
+    exec();
+    // The socket and the receiver belong to this thread: end them here.
+    m_requests.SetReceiver(nullptr);
+    DestroySocket();
+    m_pReceiver.reset();
+}
+
+// --- Posting (any thread) -------------------------------------------------------------------
+
+void CSocketThread::PostRequest(MailboxItem item)
+{
+    m_requests.Post(std::move(item));
+}
+
+void CSocketThread::SetOwner(Mailbox* owner)
+{
+    MailboxItem item(REQ_SET_OWNER);
+    item.m_pOwner = owner;
+    PostRequest(std::move(item));
+}
+
+void CSocketThread::PostPacket(std::unique_ptr<Packet> packet)
+{
+    PostRequest(MailboxItem(REQ_SEND_PACKET, std::move(packet)));
+}
+
+void CSocketThread::PostSendFirst(std::unique_ptr<Packet> packet)
+{
+    PostRequest(MailboxItem(REQ_SEND_FIRST, std::move(packet)));
+}
+
+void CSocketThread::PostConnect(const ServerList& servers, qint32 successCode,
+                                const ConnectionSettings& settings, BacklogHold hold)
+{
+    MailboxItem item(REQ_CONNECT, successCode);
+    item.m_pConnect = std::make_unique<ConnectRequest>(ConnectRequest{servers, settings, hold});
+    PostRequest(std::move(item));
+}
+
+void CSocketThread::PostDisconnect()
+{
+    PostRequest(MailboxItem(REQ_DISCONNECT));
+}
+
+void CSocketThread::Reset(ResetMode mode)
+{
+    const bool keepBacklog = mode == ResetMode::KeepBacklog;
+    m_requests.PostReplacing(
+        [keepBacklog](const MailboxItem& waiting) {
+            if (waiting.m_nCode == REQ_SET_OWNER)
+                return false;
+            return !(keepBacklog && waiting.m_nCode == REQ_SEND_PACKET && waiting.m_pPacket &&
+                     waiting.m_pPacket->GetQueueStatus() == 1);
+        },
+        MailboxItem(REQ_RESET, qint32(mode)));
+}
+
+// --- Handling (socket thread) ---------------------------------------------------------------
+
+void CSocketThread::DrainRequests()
+{
+    m_requests.Drain([this](MailboxItem& item) { Handle(item); });
+}
+
+void CSocketThread::Handle(MailboxItem& item)
+{
+    switch (item.m_nCode) {
+    case REQ_SEND_PACKET:
+        if (item.m_pPacket)
+            HandleSend(std::move(item.m_pPacket));
+        break;
+    case REQ_SEND_FIRST:
+        if (item.m_pPacket)
+            HandleSendFirst(std::move(item.m_pPacket));
+        break;
+    case REQ_DISCONNECT:
+        DestroySocket();
+        break;
+    case REQ_CONNECT:
+        if (item.m_pConnect)
+            HandleConnect(*item.m_pConnect, item.m_nValue);
+        break;
+    case REQ_SET_OWNER:
+        m_pOwner = item.m_pOwner;
+        break;
+    case REQ_RESET:
+        HandleReset(ResetMode(item.m_nValue));
+        break;
+    default:
+        qCWarning(lcNet) << "unknown request" << item.m_nCode;
+        break;
+    }
+    UpdateObservers();
+}
+
+bool CSocketThread::CanSend() const
+{
+    return m_bConnected && !m_bHoldBacklog && m_pSocket;
+}
+
+void CSocketThread::HandleSend(std::unique_ptr<Packet> packet)
+{
+    if (packet->GetQueueStatus() != 0) {
+        m_listSendQueue.push_back(std::move(packet));
+        if (CanSend())
+            FlushSendQueue();
+        return;
+    }
+    // Send now or never: only on a usable connection, and only behind the whole backlog.
+    if (!CanSend())
+        return;
+    FlushSendQueue();
+    if (CanSend() && m_listSendQueue.empty())
+        SendOne(*packet);
+}
+
+void CSocketThread::HandleSendFirst(std::unique_ptr<Packet> packet)
+{
+    if (!m_bHoldBacklog) {
+        packet->SetQueueStatus(0);
+        HandleSend(std::move(packet));
+        return;
+    }
+    if (!m_bConnected || !m_pSocket)
+        return;
+    if (!SendOne(*packet))
+        return; // the connection broke; the backlog stays for the next one
+    m_bHoldBacklog = false;
+    FlushSendQueue();
+}
+
+void CSocketThread::FlushSendQueue()
+{
+    while (CanSend() && !m_listSendQueue.empty()) {
+        if (!SendOne(*m_listSendQueue.front()))
+            return; // the packet stays at the head for the next connection
+        m_listSendQueue.pop_front();
+    }
+}
+
+bool CSocketThread::SendOne(const Packet& packet)
+{
+    const int result = m_pSocket->SendPacket(&packet);
+    if (result == 1)
+        return true;
+    // Not sent whole: a refused, failed or cut-short send leaves the stream unusable (the
+    // server may hold half a message), so the connection ends here and is reported closed.
+    qCDebug(lcNet) << "send failed with" << result << "- closing the connection";
+    m_bConnected = false;
+    m_pSocket->ReportClosed();
+    m_pSocket->StopWatching();
+    m_pSocket->abort();
+    return false;
+}
+
+void CSocketThread::HandleConnect(const ConnectRequest& request, qint32 successCode)
+{
+    if (m_pSocket || !m_pOwner) {
+        Notify(MailboxItem(NTF_CONNECT_FAILED));
+        return;
+    }
+    m_pSocket = std::make_unique<CClientSocket>(this);
+    m_pSocket->Init();
+    CClientSocket& socket = *m_pSocket;
+    bool connected = false;
+    if (request.m_settings.m_nUseProxy != 0) {
+        // The proxy's reply is read here, not by the protocol framing.
+        const QSignalBlocker quiet(socket);
+        connected = HttpExchange::OpenTunnel(socket, request.m_listServers, request.m_settings);
+    } else {
+        for (const ServerAddress& server : request.m_listServers) {
+            connected = HttpExchange::Connect(socket, server.m_strHost, server.m_nPort,
+                                              request.m_settings.m_nConnectTimeoutMs);
+            if (connected)
+                break;
+        }
+    }
+    m_bConnected = connected;
+    if (!connected) {
+        qCDebug(lcNet) << "connect failed";
+        Notify(MailboxItem(NTF_CONNECT_FAILED));
+        return;
+    }
+    qCDebug(lcNet) << "connected to" << socket.peerName() << socket.peerPort();
+    socket.WatchForClose();
+    m_bHoldBacklog = request.m_hold == BacklogHold::UntilSendFirst;
+    FlushSendQueue();
+    if (m_bConnected)
+        Notify(MailboxItem(successCode));
+    // Bytes that came in with the proxy's reply, or while the signals were held.
+    if (m_pSocket && m_pSocket->bytesAvailable() > 0)
+        m_pSocket->OnReceive();
+}
+
+void CSocketThread::HandleReset(ResetMode mode)
+{
+    DestroySocket();
+    if (mode == ResetMode::DiscardBacklog)
+        m_listSendQueue.clear();
+}
+
+void CSocketThread::DestroySocket()
+{
+    if (m_pSocket) {
+        m_pSocket->StopWatching(); // closing it ourselves is not the server closing it
+        m_pSocket->abort();
+        m_pSocket.reset();
+    }
+    m_bConnected = false;
+    m_bHoldBacklog = false;
+}
+
+void CSocketThread::Notify(MailboxItem item)
+{
+    if (m_pOwner)
+        m_pOwner->Post(std::move(item));
+}
+
+void CSocketThread::OnSocketClosed(int socketError)
+{
+    // From now on posts queue instead of reaching the dead socket.
+    m_bConnected = false;
+    m_bHoldBacklog = false;
+    UpdateObservers();
+    Notify(MailboxItem(NTF_SOCKET_CLOSED, socketError));
+}
+
+void CSocketThread::OnPacketReceived(const Packet& packet)
+{
+    Notify(MailboxItem(NTF_PACKET, std::make_unique<Packet>(&packet)));
+}
+
+void CSocketThread::UpdateObservers()
+{
+    m_state.store(!m_pSocket ? State::Idle : m_bConnected ? State::Connected : State::Failed);
+    m_nQueued.store(qsizetype(m_listSendQueue.size()));
+}

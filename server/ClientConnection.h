@@ -1,0 +1,104 @@
+#pragma once
+
+// One peer connection of the message server: a non-blocking socket, the framer that turns its
+// bytes into packets, the flood guard, the outgoing bytes of the current turn, and the state of
+// the user signed on over it.
+
+#include "Packet.h"
+#include "PacketFramer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+class QTcpSocket;
+class CClientConnection;
+
+// What a connection reports to whoever runs it.
+class IConnectionOwner
+{
+public:
+    virtual ~IConnectionOwner() = default;
+    virtual void OnPacket(CClientConnection& conn, std::unique_ptr<Packet> packet) = 0;
+    virtual void OnClosed(CClientConnection& conn) = 0;
+    virtual void OnQueue(CClientConnection& conn) = 0; // about to queue bytes for the peer
+};
+
+struct CFloodLimits
+{
+    int m_nRatePerSecond = 200;
+    int m_nBurst = 1000;
+    qint64 m_nMaxMessageBytes = 256 * 1024;
+    qint64 m_nMaxUnsentBytes = 16 * 1024 * 1024; // a peer that stops reading is dropped
+    int m_nMaxBacklog = 1000;                     // packets held while a password is checked
+};
+
+class CClientConnection : public QObject
+{
+    Q_OBJECT
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CClientConnection(QTcpSocket* socket, IConnectionOwner& owner, const CFloodLimits& limits,
+                      QObject* parent = nullptr);
+    ~CClientConnection() override;
+
+    // Outgoing: bytes wait in the turn's buffer until Flush (after the turn's commit).
+    void Queue(const Packet& packet);
+    void Flush();
+    qsizetype QueuedBytes() const { return m_baOut.size(); }
+    void TruncateQueued(qsizetype size); // undo what a failed handler queued
+    void CloseAfterFlush();              // close once the queued bytes are out
+    void Drop();                         // close at once, discarding queued bytes
+    bool IsClosed() const { return m_bClosed; }
+
+    QString PeerAddress() const;
+
+    // Packets held while the password of this connection is being checked.
+    void SetAuthPending(bool pending) { m_bAuthPending = pending; }
+    bool AuthPending() const { return m_bAuthPending; }
+    std::deque<std::unique_ptr<Packet>> TakeBacklog();
+    void PutBackBacklog(std::deque<std::unique_ptr<Packet>> rest); // ahead of newer ones
+
+    // State of the signed-on user; m_strEmail is empty while nobody is signed on.
+    QString m_strEmail;
+    qint64 m_nUserId = -1;
+    QString m_strNickname;
+    bool m_bAway = false;
+    bool m_bHidden = false;
+    bool m_bShowInWhoOnline = true;
+    bool m_bShowIp = false;
+    QString m_strAwayText;
+    QSet<QString> m_setBlocked;           // addresses this user blocks
+    QHash<QString, qint64> m_mapLogCursor; // log key -> last row sent
+
+    bool SignedOn() const { return !m_strEmail.isEmpty(); }
+
+    bool m_bInTurnList = false; // listed for the end-of-turn flush
+
+private Q_SLOTS:
+    void OnReadyRead();
+    void OnDisconnected();
+
+private:
+    bool TakeToken();
+    void Closed();
+
+    QTcpSocket* m_pSocket; // child of this object
+    IConnectionOwner& m_owner;
+    const CFloodLimits& m_limits;
+    PacketFramer m_framer;
+    QByteArray m_baOut;
+    std::deque<std::unique_ptr<Packet>> m_backlog;
+    double m_dTokens;
+    Clock::time_point m_lastRefill;
+    bool m_bAuthPending = false;
+    bool m_bCloseAfterFlush = false;
+    bool m_bClosed = false;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+// A thin owner of one SQLite connection: cached prepared statements with bound parameters,
+// the schema and its migrations, and the write batching of the server. Every write of one
+// event-loop turn runs in one transaction; each command handler runs inside a savepoint of it,
+// so a failed handler undoes only its own writes.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class CDatabaseError : public std::runtime_error
+{
+public:
+    explicit CDatabaseError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+class CDatabase;
+
+// One use of a cached statement: bind, step, read; the statement is reset when it goes.
+class CQuery
+{
+public:
+    CQuery(CDatabase& db, const char* sql);
+    ~CQuery();
+    CQuery(const CQuery&) = delete;
+    CQuery& operator=(const CQuery&) = delete;
+
+    CQuery& bind(int index, const QString& value);
+    CQuery& bind(int index, const QByteArray& blob);
+    CQuery& bind(int index, qint64 value);
+    CQuery& bind(int index, int value) { return bind(index, qint64(value)); }
+    CQuery& bind(int index, bool value) { return bind(index, qint64(value ? 1 : 0)); }
+
+    // Binds the arguments to ?1, ?2, ... in order.
+    template <typename... Args> CQuery& bindAll(const Args&... args)
+    {
+        int i = 1;
+        (bind(i++, args), ...);
+        return *this;
+    }
+
+    bool next(); // true while a row is available
+    void exec(); // runs to the end, ignoring rows
+
+    qint64 toInt(int column) const;
+    QString toText(int column) const;
+    QByteArray toBlob(int column) const;
+    bool isNull(int column) const;
+
+private:
+    CDatabase& m_db;
+    sqlite3_stmt* m_stmt;
+};
+
+class CDatabase
+{
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    CDatabase() = default;
+    ~CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+
+    // Opens (creating when missing) and migrates. Throws CDatabaseError.
+    void open(const QString& path);
+    void close();
+
+    // Write batching. beginHandler/endHandler bracket one command; commitTurn ends the turn.
+    void beginHandler();
+    void endHandler(bool ok);
+    bool commitTurn(); // false when the commit failed and the turn was rolled back
+    bool inTurn() const { return m_bInTransaction; }
+
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    // Runs SQL without parameters (schema, pragmas).
+    void execScript(const char* sql);
+
+    sqlite3* handle() const { return m_db; }
+    sqlite3_stmt* statement(const char* sql);
+    [[noreturn]] void fail(const char* what) const;
+
+private:
+    void migrate();
+
+    sqlite3* m_db = nullptr;
+    QHash<const char*, sqlite3_stmt*> m_statements; // keyed by the literal's address
+    bool m_bInTransaction = false;
+};

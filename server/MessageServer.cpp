@@ -1,0 +1,251 @@
+#include "MessageServer.h"
+
+#include "ContactHandlers.h"
+#include "MessagingHandlers.h"
+#include "Presence.h"
+#include "ProfileHandlers.h"
+#include "ServerTexts.h"
+#include "SignOnHandlers.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcServer, "qv.server", QtWarningMsg)
+
+const QString COutPacket::kServer = QStringLiteral("SERVER");
+
+COutPacket::COutPacket(const QString& to, const char* command, const QString& from)
+{
+    m_packet.AddHeader(to, QString::fromLatin1(command), from);
+}
+
+COutPacket& COutPacket::Binary(const QByteArray& wire)
+{
+    m_packet.AddParam("binary", qint32(wire.size()), wire.constData());
+    return *this;
+}
+
+CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
+    : QObject(parent), m_options(options), m_store(m_db)
+{
+    m_limits.m_nRatePerSecond = options.m_nRatePerSecond;
+    m_limits.m_nBurst = options.m_nRateBurst;
+    m_limits.m_nMaxMessageBytes = options.m_nMaxMessageBytes;
+    m_pHasher = std::make_unique<CPasswordHasher>(options.m_hashCost, options.m_nHashThreads);
+    m_pPresence = std::make_unique<CPresence>(*this);
+    m_pSignOn = std::make_unique<CSignOnHandlers>(*this);
+    m_pContacts = std::make_unique<CContactHandlers>(*this);
+    m_pMessaging = std::make_unique<CMessagingHandlers>(*this);
+    m_pProfile = std::make_unique<CProfileHandlers>(*this);
+}
+
+CMessageServer::~CMessageServer()
+{
+    // Connections go first: their close must not reach handlers that are already gone.
+    const auto connections = m_connections;
+    for (CClientConnection* conn : connections)
+        delete conn;
+    m_db.commitTurn();
+}
+
+bool CMessageServer::Start(QString* error)
+{
+    m_db.open(m_options.m_strDatabase);
+    m_pListener = new QTcpServer(this);
+    m_pListener->setMaxPendingConnections(1024);
+    connect(m_pListener, &QTcpServer::newConnection, this, &CMessageServer::OnNewConnection);
+    if (!m_pListener->listen(m_options.m_listenAddress, m_options.m_nPort)) {
+        *error = m_pListener->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 CMessageServer::Port() const { return m_pListener ? m_pListener->serverPort() : 0; }
+
+qint64 CMessageServer::Now() const { return QDateTime::currentSecsSinceEpoch(); }
+
+void CMessageServer::OnNewConnection()
+{
+    while (QTcpSocket* socket = m_pListener->nextPendingConnection()) {
+        auto* conn = new CClientConnection(socket, *this, m_limits, this);
+        m_connections.insert(conn);
+    }
+}
+
+void CMessageServer::SendError(CClientConnection& conn, const QString& text)
+{
+    Send(conn, COutPacket(conn.m_strEmail, "ERROR").Str(text));
+}
+
+void CMessageServer::OnPacket(CClientConnection& conn, std::unique_ptr<Packet> packet)
+{
+    const QString word = packet->m_strCommand.toUpper();
+    const CCommandDef* def = m_commands.Find(word);
+    // Before sign-on only the few commands that lead to it count; the rest (a client's queued
+    // presence changes, say) is dropped without an answer.
+    if (!conn.SignedOn() && !(def && def->m_bBeforeSignOn))
+        return;
+    if (!def) {
+        RunGuarded(&conn, [&] { SendError(conn, ServerText::UnknownCommand(word)); });
+        return;
+    }
+    if (packet->ParamCount() < def->m_nMinParams) {
+        RunGuarded(&conn, [&] { SendError(conn, ServerText::MissingParameters(word)); });
+        return;
+    }
+    RunGuarded(&conn, [&] { def->m_handler(conn, *packet); });
+}
+
+void CMessageServer::RunGuarded(CClientConnection* conn, const std::function<void()>& fn)
+{
+    ScheduleEndOfTurn();
+    const bool outer = m_nHandlerDepth == 0;
+    if (outer)
+        m_listHandlerMarks.clear();
+    ++m_nHandlerDepth;
+    bool ok = true;
+    try {
+        m_db.beginHandler();
+        try {
+            fn();
+        } catch (...) {
+            m_db.endHandler(false);
+            throw;
+        }
+        m_db.endHandler(true);
+    } catch (const std::exception& e) {
+        ok = false;
+        qCWarning(lcServer) << "command failed:" << e.what();
+    }
+    --m_nHandlerDepth;
+    if (!ok && outer) {
+        for (const auto& mark : std::as_const(m_listHandlerMarks))
+            if (mark.first)
+                mark.first->TruncateQueued(mark.second);
+        if (conn && !conn->IsClosed())
+            SendError(*conn, ServerText::Failure());
+    }
+    if (outer)
+        m_listHandlerMarks.clear();
+}
+
+void CMessageServer::OnQueue(CClientConnection& conn)
+{
+    if (m_nHandlerDepth > 0) {
+        bool marked = false;
+        for (const auto& mark : std::as_const(m_listHandlerMarks))
+            if (mark.first == &conn) {
+                marked = true;
+                break;
+            }
+        if (!marked)
+            m_listHandlerMarks.append({QPointer<CClientConnection>(&conn), conn.QueuedBytes()});
+    }
+    if (!conn.m_bInTurnList) {
+        conn.m_bInTurnList = true;
+        m_listTurnOutput.append(QPointer<CClientConnection>(&conn));
+    }
+    ScheduleEndOfTurn();
+}
+
+void CMessageServer::ScheduleEndOfTurn()
+{
+    if (m_bTurnScheduled)
+        return;
+    m_bTurnScheduled = true;
+    QMetaObject::invokeMethod(this, &CMessageServer::EndTurn, Qt::QueuedConnection);
+}
+
+void CMessageServer::EndTurn()
+{
+    m_bTurnScheduled = false;
+    const bool committed = m_db.commitTurn();
+    const auto outputs = std::exchange(m_listTurnOutput, {});
+    for (const QPointer<CClientConnection>& conn : outputs) {
+        if (!conn)
+            continue;
+        conn->m_bInTurnList = false;
+        if (committed)
+            conn->Flush();
+        else
+            conn->Drop(); // what it was about to hear is not on disk; it will ask again
+    }
+}
+
+void CMessageServer::DrainBacklog(CClientConnection& conn)
+{
+    auto backlog = conn.TakeBacklog();
+    while (!backlog.empty()) {
+        if (conn.IsClosed())
+            return;
+        if (conn.AuthPending()) {
+            conn.PutBackBacklog(std::move(backlog));
+            return;
+        }
+        std::unique_ptr<Packet> packet = std::move(backlog.front());
+        backlog.pop_front();
+        OnPacket(conn, std::move(packet));
+    }
+}
+
+void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
+{
+    if (conn.SignedOn() && conn.m_strEmail != user.m_strEmail)
+        SignOff(conn);
+
+    CClientConnection* previous = FindOnline(user.m_strEmail);
+    const bool wasVisible = previous && !previous->m_bHidden;
+    if (previous && previous != &conn) {
+        // The newer sign-on wins; the older connection is told why and closed. Its close does
+        // not sign the user off, since the address now belongs to this connection.
+        Send(*previous, COutPacket(previous->m_strEmail, "KILL").Str(ServerText::Killed()));
+        previous->m_strEmail.clear();
+        previous->m_nUserId = -1;
+        previous->CloseAfterFlush();
+    }
+
+    conn.m_strEmail = user.m_strEmail;
+    conn.m_nUserId = user.m_nId;
+    conn.m_strNickname = user.m_strNickname;
+    conn.m_bAway = false;
+    conn.m_bHidden = false;
+    conn.m_strAwayText.clear();
+    conn.m_mapLogCursor.clear();
+    const QStringList blocked = m_store.BlockList(user.m_nId);
+    conn.m_setBlocked = QSet<QString>(blocked.begin(), blocked.end());
+    conn.m_bShowInWhoOnline =
+        m_store.LongPref(user.m_nId, QStringLiteral("Show In Who Online")).value_or(1) != 0;
+    conn.m_bShowIp = m_store.LongPref(user.m_nId, QStringLiteral("Show IP")).value_or(0) != 0;
+    m_mapOnline.insert(user.m_strEmail, &conn);
+    m_store.SetSignedOn(user.m_nId, Now(), conn.PeerAddress());
+    if (!wasVisible)
+        m_pPresence->NotifyWatchers(conn, "LOGIN");
+}
+
+void CMessageServer::SignOff(CClientConnection& conn)
+{
+    if (!conn.SignedOn())
+        return;
+    if (m_mapOnline.value(conn.m_strEmail) == &conn) {
+        m_mapOnline.remove(conn.m_strEmail);
+        if (!conn.m_bHidden)
+            m_pPresence->NotifyWatchers(conn, "LOGOFF");
+        m_store.SetSignedOff(conn.m_nUserId, Now());
+    }
+    conn.m_strEmail.clear();
+    conn.m_nUserId = -1;
+    conn.m_setBlocked.clear();
+    conn.m_mapLogCursor.clear();
+}
+
+void CMessageServer::OnClosed(CClientConnection& conn)
+{
+    if (!m_connections.remove(&conn))
+        return;
+    if (conn.SignedOn())
+        RunGuarded(nullptr, [&] { SignOff(conn); });
+    conn.deleteLater();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The message server: accepts connections, frames and dispatches their packets through the
+// command table, keeps the register of signed-on users, and ends every event-loop turn by
+// committing the turn's writes and only then sending what the turn queued — so no peer is
+// told of anything that is not on disk.
+
+#include "ClientConnection.h"
+#include "CommandTable.h"
+#include "Database.h"
+#include "PasswordHasher.h"
+#include "ServerOptions.h"
+#include "UserStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class CPresence;
+class CSignOnHandlers;
+class CContactHandlers;
+class CMessagingHandlers;
+class CProfileHandlers;
+
+// A packet the server sends, built in one expression.
+class COutPacket
+{
+public:
+    COutPacket(const QString& to, const char* command, const QString& from = kServer);
+    COutPacket& Str(const QString& text)
+    {
+        m_packet.AddStringParam(text);
+        return *this;
+    }
+    COutPacket& Long(qint32 value)
+    {
+        m_packet.AddLongParam(value);
+        return *this;
+    }
+    COutPacket& Binary(const QByteArray& wire);
+    COutPacket& Param(const PacketParam& param)
+    {
+        m_packet.AddParam(param.m_strType, param.m_nSize, param.m_pData.constData());
+        return *this;
+    }
+    const Packet& packet() const { return m_packet; }
+    int ParamCount() const { return m_packet.ParamCount(); }
+
+    static const QString kServer;
+
+private:
+    Packet m_packet;
+};
+
+class CMessageServer : public QObject, public IConnectionOwner
+{
+    Q_OBJECT
+public:
+    explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
+    ~CMessageServer() override;
+
+    // Opens the database and starts listening; throws CDatabaseError, false when the port is
+    // taken.
+    bool Start(QString* error);
+    quint16 Port() const;
+
+    const CServerOptions& Options() const { return m_options; }
+    CUserStore& Store() { return m_store; }
+    CPasswordHasher& Hasher() { return *m_pHasher; }
+    CCommandTable& Commands() { return m_commands; }
+    CPresence& Presence() { return *m_pPresence; }
+    qint64 Now() const;
+
+    // The connection of a signed-on user, or null.
+    CClientConnection* FindOnline(const QString& email) const { return m_mapOnline.value(email); }
+    const QHash<QString, CClientConnection*>& Online() const { return m_mapOnline; }
+    int ConnectionCount() const { return int(m_connections.size()); }
+
+    void Send(CClientConnection& conn, const COutPacket& out) { conn.Queue(out.packet()); }
+    void SendError(CClientConnection& conn, const QString& text);
+
+    // Runs fn as one handler: its writes in a savepoint of the turn, its output undone when
+    // it fails.
+    void RunGuarded(CClientConnection* conn, const std::function<void()>& fn);
+    // Delivers the packets held while a password was checked.
+    void DrainBacklog(CClientConnection& conn);
+
+    // Sign-on register
+    void SignOn(CClientConnection& conn, const CUserRecord& user);
+    void SignOff(CClientConnection& conn);
+
+    // IConnectionOwner
+    void OnPacket(CClientConnection& conn, std::unique_ptr<Packet> packet) override;
+    void OnClosed(CClientConnection& conn) override;
+    void OnQueue(CClientConnection& conn) override;
+
+private Q_SLOTS:
+    void OnNewConnection();
+
+private:
+    void ScheduleEndOfTurn();
+    void EndTurn();
+
+    CServerOptions m_options;
+    CFloodLimits m_limits;
+    CDatabase m_db;
+    CUserStore m_store;
+    CCommandTable m_commands;
+    std::unique_ptr<CPasswordHasher> m_pHasher;
+    QTcpServer* m_pListener = nullptr; // child
+    std::unique_ptr<CPresence> m_pPresence;
+    std::unique_ptr<CSignOnHandlers> m_pSignOn;
+    std::unique_ptr<CContactHandlers> m_pContacts;
+    std::unique_ptr<CMessagingHandlers> m_pMessaging;
+    std::unique_ptr<CProfileHandlers> m_pProfile;
+
+    QHash<QString, CClientConnection*> m_mapOnline;
+    QSet<CClientConnection*> m_connections;
+    QList<QPointer<CClientConnection>> m_listTurnOutput; // connections with bytes this turn
+    QList<QPair<QPointer<CClientConnection>, qsizetype>> m_listHandlerMarks;
+    int m_nHandlerDepth = 0;
+    bool m_bTurnScheduled = false;
+};

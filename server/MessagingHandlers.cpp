@@ -1,0 +1,169 @@
+#include "MessagingHandlers.h"
+
+#include "MessageServer.h"
+#include "Presence.h"
+#include "ServerTexts.h"
+#include "WireDate.h"
+
+namespace {
+QString Address(const QString& text) { return text.trimmed().toLower(); }
+
+constexpr int kBodyParams = 4; // id, personal message, text, quoted text
+
+// Sends OFFLINEMESSAGES, RECEIVEDMESSAGES or SENTMESSAGES: pairs of date and stored message.
+void SendMessageList(CMessageServer& server, CClientConnection& conn, const char* command,
+                     const QList<CStoredMessage>& list)
+{
+    COutPacket out(conn.m_strEmail, command);
+    for (const CStoredMessage& m : list)
+        out.Str(WireDate::Encode(m.m_nSentAt)).Binary(m.m_baBody);
+    server.Send(conn, out);
+}
+
+// Log rows below this one do not exist: a log whose end was reached stays there.
+constexpr qint64 kLogExhausted = 1;
+} // namespace
+
+CMessagingHandlers::CMessagingHandlers(CMessageServer& server) : m_server(server)
+{
+    CCommandTable& t = server.Commands();
+    t.Add("SENDTOMANY", 2, [this](auto& c, auto& p) { OnSendToMany(c, p); });
+    t.Add("MESSAGE", 0, [this](auto& c, auto& p) { OnMessage(c, p); });
+    t.Add("MESSAGERECEIVED", 1,
+          [this](auto& c, auto& p) { OnReceipt(c, p, "MESSAGERECEIVED", 1); });
+    t.Add("MESSAGEREAD", 1, [this](auto& c, auto& p) { OnReceipt(c, p, "MESSAGEREAD", 2); });
+    t.Add("INCOMING", 0, [this](auto& c, auto& p) { OnRelay(c, p, "INCOMING"); });
+    t.Add("CANCELINCOMING", 0, [this](auto& c, auto& p) { OnRelay(c, p, "CANCELINCOMING"); });
+    t.Add("SENDGROUP", 1, [this](auto& c, auto& p) { OnRelay(c, p, "SENDGROUP"); });
+    t.Add("REQUESTOFFLINEMESSAGES", 0,
+          [this](auto& c, auto& p) { OnRequestOfflineMessages(c, p); });
+    t.Add("REQUESTSENTMESSAGES", 0, [this](auto& c, auto& p) { OnRequestSentMessages(c, p); });
+    t.Add("REQUESTLOG", 1, [this](auto& c, auto& p) { OnRequestLog(c, p, true); });
+    t.Add("REQUESTNEXTLOG", 1, [this](auto& c, auto& p) { OnRequestLog(c, p, false); });
+    t.Add("REMOVELOGENTRY", 0, [this](auto& c, auto& p) { OnRemoveLogEntry(c, p); });
+}
+
+void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipient,
+                                 const Packet& body)
+{
+    if (recipient.isEmpty())
+        return;
+    if (m_server.Store().UserId(recipient) < 0) {
+        m_server.SendError(conn, ServerText::NotAUser(recipient));
+        return;
+    }
+    // A blocked pair exchanges nothing; the sender is not told why.
+    if (m_server.Presence().BlockedPair(conn.m_strEmail, recipient))
+        return;
+    // The sender is the signed-on user, whatever the message claims.
+    COutPacket message(recipient, "MESSAGE", conn.m_strEmail);
+    for (int i = 0; i < kBodyParams; ++i)
+        message.Str(body.GetStringAtIndex(i));
+    QByteArray wire;
+    message.packet().MakeBuffer(wire);
+    m_server.Store().StoreMessage(conn.m_strEmail, recipient, body.GetStringAtIndex(0),
+                                  m_server.Now(), wire);
+    if (CClientConnection* target = m_server.FindOnline(recipient))
+        m_server.Send(*target, message);
+}
+
+void CMessagingHandlers::OnSendToMany(CClientConnection& conn, const Packet& packet)
+{
+    const int last = packet.ParamCount() - 1;
+    if (packet.m_listParams[last].m_strType != "binary") {
+        m_server.SendError(conn, ServerText::MissingParameters(QStringLiteral("SENDTOMANY")));
+        return;
+    }
+    const std::unique_ptr<Packet> body = packet.GetPacketAtIndex(last);
+    QSet<QString> done;
+    for (int i = 0; i < last; ++i) {
+        const QString recipient = Address(packet.GetStringAtIndex(i));
+        if (done.contains(recipient))
+            continue;
+        done.insert(recipient);
+        Deliver(conn, recipient, *body);
+    }
+}
+
+void CMessagingHandlers::OnMessage(CClientConnection& conn, const Packet& packet)
+{
+    Deliver(conn, Address(packet.m_strTo), packet);
+}
+
+void CMessagingHandlers::OnReceipt(CClientConnection& conn, const Packet& packet,
+                                   const char* command, qint32 state)
+{
+    const QString sender = Address(packet.m_strTo);
+    if (sender.isEmpty() || m_server.Presence().BlockedPair(conn.m_strEmail, sender))
+        return;
+    const QString msgid = packet.GetStringAtIndex(0);
+    CClientConnection* target = m_server.FindOnline(sender);
+    m_server.Store().Acknowledge(sender, conn.m_strEmail, msgid, state, target != nullptr);
+    if (target)
+        m_server.Send(*target, COutPacket(sender, command, conn.m_strEmail).Str(msgid));
+}
+
+void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet,
+                                 const char* command)
+{
+    const QString to = Address(packet.m_strTo);
+    CClientConnection* target = m_server.FindOnline(to);
+    if (!target || m_server.Presence().BlockedPair(conn.m_strEmail, to))
+        return;
+    COutPacket out(to, command, conn.m_strEmail);
+    for (const PacketParam& param : packet.m_listParams)
+        out.Param(param);
+    m_server.Send(*target, out);
+}
+
+void CMessagingHandlers::OnRequestOfflineMessages(CClientConnection& conn, const Packet&)
+{
+    CUserStore& store = m_server.Store();
+    SendMessageList(m_server, conn, "OFFLINEMESSAGES", store.Waiting(conn.m_strEmail));
+    SendMessageList(m_server, conn, "RECEIVEDMESSAGES", store.PendingReceipts(conn.m_strEmail));
+    store.ClearPendingReceipts(conn.m_strEmail);
+}
+
+void CMessagingHandlers::OnRequestSentMessages(CClientConnection& conn, const Packet&)
+{
+    SendMessageList(m_server, conn, "SENTMESSAGES", m_server.Store().Undelivered(conn.m_strEmail));
+}
+
+void CMessagingHandlers::OnRequestLog(CClientConnection& conn, const Packet& packet,
+                                      bool fromStart)
+{
+    const QString key = packet.GetStringAtIndex(0);
+    const QString cursorKey = key.toLower();
+    if (fromStart)
+        conn.m_mapLogCursor.remove(cursorKey);
+    const qint64 before = conn.m_mapLogCursor.value(cursorKey, 0);
+    const int pageSize = m_server.Options().m_nLogPageSize;
+    QList<CStoredMessage> page;
+    if (before != kLogExhausted)
+        page = m_server.Store().LogPage(conn.m_strEmail, key, before, pageSize + 1);
+    const bool more = page.size() > pageSize;
+    if (more)
+        page.removeLast();
+    if (!page.isEmpty()) {
+        COutPacket out(conn.m_strEmail, "LOG");
+        out.Str(key);
+        for (const CStoredMessage& m : std::as_const(page))
+            out.Str(m.m_strRecipient)
+                .Str(m.m_strSender)
+                .Str(WireDate::Encode(m.m_nSentAt))
+                .Long(m.m_nState)
+                .Binary(m.m_baBody);
+        m_server.Send(conn, out);
+    }
+    conn.m_mapLogCursor.insert(cursorKey, more ? page.last().m_nRow : kLogExhausted);
+    if (!more)
+        m_server.Send(conn, COutPacket(conn.m_strEmail, "LOGDONE").Str(key));
+}
+
+void CMessagingHandlers::OnRemoveLogEntry(CClientConnection& conn, const Packet& packet)
+{
+    for (int i = 0; i + 2 < packet.ParamCount(); i += 3)
+        m_server.Store().RemoveLogEntry(conn.m_strEmail, Address(packet.GetStringAtIndex(i)),
+                                        Address(packet.GetStringAtIndex(i + 1)),
+                                        packet.GetStringAtIndex(i + 2));
+}

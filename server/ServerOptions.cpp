@@ -1,0 +1,159 @@
+#include "ServerOptions.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+// Each option has the same name on the command line and in the config file.
+struct OptionDef
+{
+    const char* name;
+    const char* value;
+    const char* help;
+};
+
+const OptionDef kOptions[] = {
+    {"port", "port", "Message port (default 1111; 0 picks a free port and prints it)."},
+    {"web-port", "port",
+     "Port of the guide and help pages (default 80; 0 turns them off; auto picks a free port "
+     "and prints it)."},
+    {"listen", "address", "Address to listen on (default 127.0.0.1)."},
+    {"database", "path", "SQLite database (default $XDG_DATA_HOME/qvserverd/qvserverd.db)."},
+    {"guide-address", "host:port",
+     "Server listed on the guide page (default: the listen address and message port)."},
+    {"pwhash-cost", "cost",
+     "Password hash cost: interactive (default), moderate, or min (tests and load runs only)."},
+    {"hash-threads", "n", "Threads that hash passwords (default 2)."},
+    {"rate", "n", "Packets per second a connection may send on average (default 200)."},
+    {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
+    {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
+    {"config", "file",
+     "INI file with any of these options as keys (default "
+     "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
+};
+
+bool ToInt(const QString& text, qint64 low, qint64 high, qint64* out)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    *out = v;
+    return true;
+}
+} // namespace
+
+QString CServerOptions::DefaultDatabasePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/qvserverd/qvserverd.db");
+}
+
+QString CServerOptions::DefaultConfigPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/qvserverd/qvserverd.conf");
+}
+
+bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* exitCode)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "qvserverd - the Quorvantis message server.\n"
+        "Options may also be set in the config file, one 'name=value' line each."));
+    parser.addHelpOption();
+    for (const OptionDef& def : kOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(def.name),
+                                            QString::fromLatin1(def.help),
+                                            QString::fromLatin1(def.value)));
+    if (!parser.parse(arguments)) {
+        *message = parser.errorText() + QLatin1Char('\n') + parser.helpText();
+        *exitCode = 2;
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *message = parser.helpText();
+        *exitCode = 0;
+        return false;
+    }
+
+    QString configPath = parser.value(QStringLiteral("config"));
+    const bool explicitConfig = !configPath.isEmpty();
+    if (!explicitConfig)
+        configPath = DefaultConfigPath();
+    if (explicitConfig && !QFileInfo::exists(configPath)) {
+        *message = QStringLiteral("config file %1 does not exist\n").arg(configPath);
+        *exitCode = 2;
+        return false;
+    }
+    QSettings config(configPath, QSettings::IniFormat);
+    auto value = [&](const char* name) -> QString {
+        const QString key = QString::fromLatin1(name);
+        if (parser.isSet(key))
+            return parser.value(key);
+        return QFileInfo::exists(configPath) ? config.value(key).toString() : QString();
+    };
+    auto bad = [&](const char* name) {
+        *message = QStringLiteral("bad value for --%1: %2\n")
+                       .arg(QLatin1String(name), value(name));
+        *exitCode = 2;
+        return false;
+    };
+
+    qint64 n = 0;
+    if (const QString v = value("port"); !v.isEmpty()) {
+        if (!ToInt(v, 0, 65535, &n))
+            return bad("port");
+        m_nPort = quint16(n);
+    }
+    if (const QString v = value("web-port"); !v.isEmpty()) {
+        if (v == QLatin1String("auto"))
+            m_nWebPort = -1;
+        else if (ToInt(v, 0, 65535, &n))
+            m_nWebPort = int(n);
+        else
+            return bad("web-port");
+    }
+    if (const QString v = value("listen"); !v.isEmpty()) {
+        if (!m_listenAddress.setAddress(v))
+            return bad("listen");
+    }
+    m_strDatabase = value("database");
+    if (m_strDatabase.isEmpty())
+        m_strDatabase = DefaultDatabasePath();
+    m_strGuideAddress = value("guide-address");
+    if (const QString v = value("pwhash-cost"); !v.isEmpty()) {
+        if (v == QLatin1String("min"))
+            m_hashCost = HashCost::Minimum;
+        else if (v == QLatin1String("interactive"))
+            m_hashCost = HashCost::Interactive;
+        else if (v == QLatin1String("moderate"))
+            m_hashCost = HashCost::Moderate;
+        else
+            return bad("pwhash-cost");
+    }
+    if (const QString v = value("hash-threads"); !v.isEmpty()) {
+        if (!ToInt(v, 1, 64, &n))
+            return bad("hash-threads");
+        m_nHashThreads = int(n);
+    }
+    if (const QString v = value("rate"); !v.isEmpty()) {
+        if (!ToInt(v, 1, 1000000, &n))
+            return bad("rate");
+        m_nRatePerSecond = int(n);
+    }
+    if (const QString v = value("burst"); !v.isEmpty()) {
+        if (!ToInt(v, 1, 10000000, &n))
+            return bad("burst");
+        m_nRateBurst = int(n);
+    }
+    if (const QString v = value("max-message"); !v.isEmpty()) {
+        if (!ToInt(v, 1024, 16 * 1024 * 1024, &n))
+            return bad("max-message");
+        m_nMaxMessageBytes = n;
+    }
+    return true;
+}

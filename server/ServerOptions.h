@@ -1,0 +1,39 @@
+#pragma once
+
+// What qvserverd is told at start: command-line options over a small INI config file over
+// built-in defaults.
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+struct CServerOptions
+{
+    enum class HashCost
+    {
+        Minimum, // for tests and load runs only: fast and weak
+        Interactive,
+        Moderate,
+    };
+
+    QHostAddress m_listenAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 m_nPort = 1111;      // 0: an ephemeral port, printed on stdout
+    int m_nWebPort = 80;         // 0: no web server; -1: an ephemeral port, printed on stdout
+    QString m_strDatabase;       // empty: the default under the user's data folder
+    QString m_strGuideAddress;   // host:port listed on the guide page; empty: derived
+    HashCost m_hashCost = HashCost::Interactive;
+    int m_nHashThreads = 2;
+    int m_nRatePerSecond = 200;  // sustained packets per second per connection
+    int m_nRateBurst = 1000;     // packets a connection may send in one burst
+    qint64 m_nMaxMessageBytes = 256 * 1024;
+    int m_nLogPageSize = 50;
+    int m_nFindLimit = 100;
+    int m_nBrowseLimit = 1000;
+
+    // Parses the arguments (argv[0] first). On --help or a bad option writes the text to
+    // *message and returns false with *exitCode set.
+    bool Parse(const QStringList& arguments, QString* message, int* exitCode);
+
+    static QString DefaultDatabasePath();
+    static QString DefaultConfigPath();
+};

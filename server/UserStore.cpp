@@ -1,0 +1,455 @@
+#include "UserStore.h"
+
+const QList<CNamedLong>& DefaultLongPrefs()
+{
+    static const QList<CNamedLong> prefs = {
+        {QStringLiteral("Idle Timeout"), 5},
+        {QStringLiteral("SendIfOffline"), 0},
+        {QStringLiteral("Chat Timestamp"), 1},
+        {QStringLiteral("MainWnd Font Size"), 12},
+        {QStringLiteral("AlwaysOnTop"), 0},
+        {QStringLiteral("Popup Messages"), 1},
+        {QStringLiteral("Close On Reply"), 1},
+        {QStringLiteral("New Message Location"), 1},
+        {QStringLiteral("Chat OnTop"), 0},
+        {QStringLiteral("Chat Flash"), 1},
+        {QStringLiteral("Chat Foreground"), 0},
+        {QStringLiteral("Chat Ctrl-Enter"), 0},
+        {QStringLiteral("Message Font Size"), 12},
+        {QStringLiteral("Message Width"), 400},
+        {QStringLiteral("Show In Who Online"), 1},
+        {QStringLiteral("Show IP"), 0},
+        {QStringLiteral("Always Accept Chat"), 0},
+        {QStringLiteral("Ask To Save Conf"), 1},
+        {QStringLiteral("Ask Before Exit"), 1},
+    };
+    return prefs;
+}
+
+const QList<CNamedText>& DefaultStringPrefs()
+{
+    static const QList<CNamedText> prefs = {
+        {QStringLiteral("Message Font"), QStringLiteral("Arial")},
+        {QStringLiteral("MainWnd Font"), QStringLiteral("Arial")},
+    };
+    return prefs;
+}
+
+namespace {
+constexpr int kLong = 0;
+constexpr int kString = 1;
+
+const char* const kUserColumns =
+    "id, email, nickname, pwhash, age, city, state, country, company, first_name, last_name, "
+    "gender, home_page, comment, away_message, personal_message, last_ip, last_on, last_off";
+
+CUserRecord ReadUser(const CQuery& q)
+{
+    CUserRecord u;
+    u.m_nId = q.toInt(0);
+    u.m_strEmail = q.toText(1);
+    u.m_strNickname = q.toText(2);
+    u.m_strPasswordHash = q.toText(3);
+    u.m_nAge = qint32(q.toInt(4));
+    u.m_strCity = q.toText(5);
+    u.m_strState = q.toText(6);
+    u.m_strCountry = q.toText(7);
+    u.m_strCompany = q.toText(8);
+    u.m_strFirstName = q.toText(9);
+    u.m_strLastName = q.toText(10);
+    u.m_strGender = q.toText(11);
+    u.m_strHomePage = q.toText(12);
+    u.m_strComment = q.toText(13);
+    u.m_strAwayMessage = q.toText(14);
+    u.m_strPersonalMessage = q.toText(15);
+    u.m_strLastIp = q.toText(16);
+    u.m_nLastOn = q.toInt(17);
+    u.m_nLastOff = q.toInt(18);
+    return u;
+}
+
+// Columns: row, sender, recipient, sent_at, state, body
+QList<CStoredMessage> ReadMessages(CQuery& q)
+{
+    QList<CStoredMessage> list;
+    while (q.next())
+        list.append({q.toInt(0), q.toText(1), q.toText(2), q.toInt(3), qint32(q.toInt(4)),
+                     q.toBlob(5)});
+    return list;
+}
+
+// The find patterns use % as their only wildcard; _ and the escape character stand for
+// themselves.
+QString LikePattern(const QString& pattern)
+{
+    QString out;
+    out.reserve(pattern.size());
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+std::optional<CUserRecord> CUserStore::FindUser(const QString& email)
+{
+    static const QByteArray sql =
+        QByteArray("SELECT ") + kUserColumns + " FROM users WHERE email = ?1";
+    CQuery q(m_db, sql.constData());
+    q.bindAll(email);
+    if (!q.next())
+        return std::nullopt;
+    return ReadUser(q);
+}
+
+qint64 CUserStore::UserId(const QString& email)
+{
+    CQuery q(m_db, "SELECT id FROM users WHERE email = ?1");
+    q.bindAll(email);
+    return q.next() ? q.toInt(0) : -1;
+}
+
+QString CUserStore::Nickname(const QString& email)
+{
+    CQuery q(m_db, "SELECT nickname FROM users WHERE email = ?1");
+    q.bindAll(email);
+    return q.next() ? q.toText(0) : QString();
+}
+
+bool CUserStore::CreateUser(CUserRecord& user, qint64 now)
+{
+    if (UserId(user.m_strEmail) >= 0)
+        return false;
+    CQuery q(m_db, "INSERT INTO users (email, nickname, pwhash, age, city, company, country, "
+                   "first_name, gender, last_name, state, home_page, created) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    q.bindAll(user.m_strEmail, user.m_strNickname, user.m_strPasswordHash, user.m_nAge,
+              user.m_strCity, user.m_strCompany, user.m_strCountry, user.m_strFirstName,
+              user.m_strGender, user.m_strLastName, user.m_strState, user.m_strHomePage, now);
+    q.exec();
+    user.m_nId = m_db.lastInsertId();
+    for (const CNamedLong& p : DefaultLongPrefs())
+        SetLongPref(user.m_nId, p.first, p.second);
+    for (const CNamedText& p : DefaultStringPrefs())
+        SetStringPref(user.m_nId, p.first, p.second);
+    return true;
+}
+
+void CUserStore::UpdateProfile(const CUserRecord& u)
+{
+    CQuery q(m_db, "UPDATE users SET nickname = ?2, age = ?3, city = ?4, state = ?5, "
+                   "country = ?6, company = ?7, first_name = ?8, last_name = ?9, gender = ?10, "
+                   "home_page = ?11, comment = ?12, away_message = ?13, personal_message = ?14 "
+                   "WHERE id = ?1");
+    q.bindAll(u.m_nId, u.m_strNickname, u.m_nAge, u.m_strCity, u.m_strState, u.m_strCountry,
+              u.m_strCompany, u.m_strFirstName, u.m_strLastName, u.m_strGender, u.m_strHomePage,
+              u.m_strComment, u.m_strAwayMessage, u.m_strPersonalMessage);
+    q.exec();
+}
+
+void CUserStore::SetPasswordHash(qint64 userId, const QString& hash)
+{
+    CQuery q(m_db, "UPDATE users SET pwhash = ?2 WHERE id = ?1");
+    q.bindAll(userId, hash).exec();
+}
+
+void CUserStore::SetSignedOn(qint64 userId, qint64 now, const QString& ip)
+{
+    CQuery q(m_db, "UPDATE users SET last_on = ?2, last_ip = ?3 WHERE id = ?1");
+    q.bindAll(userId, now, ip).exec();
+}
+
+void CUserStore::SetSignedOff(qint64 userId, qint64 now)
+{
+    CQuery q(m_db, "UPDATE users SET last_off = ?2 WHERE id = ?1");
+    q.bindAll(userId, now).exec();
+}
+
+QList<CNamedLong> CUserStore::LongPrefs(qint64 userId)
+{
+    CQuery q(m_db, "SELECT name, lval FROM prefs WHERE user_id = ?1 AND kind = 0 ORDER BY name");
+    q.bindAll(userId);
+    QList<CNamedLong> list;
+    while (q.next())
+        list.append({q.toText(0), qint32(q.toInt(1))});
+    return list;
+}
+
+QList<CNamedText> CUserStore::StringPrefs(qint64 userId)
+{
+    CQuery q(m_db, "SELECT name, sval FROM prefs WHERE user_id = ?1 AND kind = 1 ORDER BY name");
+    q.bindAll(userId);
+    QList<CNamedText> list;
+    while (q.next())
+        list.append({q.toText(0), q.toText(1)});
+    return list;
+}
+
+std::optional<qint32> CUserStore::LongPref(qint64 userId, const QString& name)
+{
+    CQuery q(m_db, "SELECT lval FROM prefs WHERE user_id = ?1 AND kind = 0 AND name = ?2");
+    q.bindAll(userId, name);
+    if (!q.next())
+        return std::nullopt;
+    return qint32(q.toInt(0));
+}
+
+void CUserStore::SetLongPref(qint64 userId, const QString& name, qint32 value)
+{
+    CQuery q(m_db, "INSERT INTO prefs (user_id, kind, name, lval) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (user_id, kind, name) DO UPDATE SET lval = excluded.lval");
+    q.bindAll(userId, kLong, name, value).exec();
+}
+
+void CUserStore::SetStringPref(qint64 userId, const QString& name, const QString& value)
+{
+    CQuery q(m_db, "INSERT INTO prefs (user_id, kind, name, sval) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (user_id, kind, name) DO UPDATE SET sval = excluded.sval");
+    q.bindAll(userId, kString, name, value).exec();
+}
+
+int CUserStore::PrefCount(qint64 userId)
+{
+    CQuery q(m_db, "SELECT count(*) FROM prefs WHERE user_id = ?1");
+    q.bindAll(userId);
+    return q.next() ? int(q.toInt(0)) : 0;
+}
+
+bool CUserStore::HasPref(qint64 userId, bool isLong, const QString& name)
+{
+    CQuery q(m_db, "SELECT 1 FROM prefs WHERE user_id = ?1 AND kind = ?2 AND name = ?3");
+    q.bindAll(userId, isLong ? kLong : kString, name);
+    return q.next();
+}
+
+QList<QPair<QString, bool>> CUserStore::GroupNames(qint64 userId)
+{
+    CQuery q(m_db, "SELECT name, expanded FROM groups WHERE user_id = ?1 "
+                   "ORDER BY name COLLATE NOCASE, id");
+    q.bindAll(userId);
+    QList<QPair<QString, bool>> list;
+    while (q.next())
+        list.append({q.toText(0), q.toInt(1) != 0});
+    return list;
+}
+
+QList<CNamedText> CUserStore::GroupMembers(qint64 userId, const QString& group)
+{
+    CQuery q(m_db, "SELECT m.email, m.nickname FROM members m JOIN groups g ON g.id = m.group_id "
+                   "WHERE g.user_id = ?1 AND g.name = ?2 ORDER BY m.id");
+    q.bindAll(userId, group);
+    QList<CNamedText> list;
+    while (q.next())
+        list.append({q.toText(0), q.toText(1)});
+    return list;
+}
+
+void CUserStore::AddGroup(qint64 userId, const QString& group, bool expanded)
+{
+    CQuery q(m_db, "INSERT INTO groups (user_id, name, expanded) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (user_id, name) DO NOTHING");
+    q.bindAll(userId, group, expanded).exec();
+}
+
+void CUserStore::DeleteGroup(qint64 userId, const QString& group)
+{
+    CQuery q(m_db, "DELETE FROM groups WHERE user_id = ?1 AND name = ?2");
+    q.bindAll(userId, group).exec();
+}
+
+void CUserStore::SetGroupExpanded(qint64 userId, const QString& group, bool expanded)
+{
+    CQuery q(m_db, "UPDATE groups SET expanded = ?3 WHERE user_id = ?1 AND name = ?2");
+    q.bindAll(userId, group, expanded).exec();
+}
+
+void CUserStore::AddName(qint64 userId, const QString& email, const QString& nickname,
+                         const QString& group)
+{
+    // A name added to a group that does not exist yet brings the group with it.
+    AddGroup(userId, group, true);
+    CQuery q(m_db, "INSERT INTO members (group_id, email, nickname) "
+                   "SELECT id, ?3, ?4 FROM groups WHERE user_id = ?1 AND name = ?2 "
+                   "ON CONFLICT (group_id, email) DO NOTHING");
+    q.bindAll(userId, group, email, nickname).exec();
+}
+
+void CUserStore::DeleteName(qint64 userId, const QString& email, const QString& group)
+{
+    CQuery q(m_db, "DELETE FROM members WHERE email = ?3 AND group_id = "
+                   "(SELECT id FROM groups WHERE user_id = ?1 AND name = ?2)");
+    q.bindAll(userId, group, email).exec();
+}
+
+void CUserStore::ChangeName(qint64 userId, const QString& email, const QString& nickname,
+                            const QString& group)
+{
+    CQuery q(m_db, "UPDATE members SET nickname = ?4 WHERE email = ?3 AND group_id = "
+                   "(SELECT id FROM groups WHERE user_id = ?1 AND name = ?2)");
+    q.bindAll(userId, group, email, nickname).exec();
+}
+
+QStringList CUserStore::Watchers(const QString& email)
+{
+    CQuery q(m_db, "SELECT DISTINCT u.email FROM members m JOIN groups g ON g.id = m.group_id "
+                   "JOIN users u ON u.id = g.user_id WHERE m.email = ?1");
+    q.bindAll(email);
+    QStringList list;
+    while (q.next())
+        list.append(q.toText(0));
+    return list;
+}
+
+bool CUserStore::HasContact(qint64 userId, const QString& email)
+{
+    CQuery q(m_db, "SELECT 1 FROM members m JOIN groups g ON g.id = m.group_id "
+                   "WHERE g.user_id = ?1 AND m.email = ?2 LIMIT 1");
+    q.bindAll(userId, email);
+    return q.next();
+}
+
+QStringList CUserStore::BlockList(qint64 userId)
+{
+    CQuery q(m_db, "SELECT email FROM blocks WHERE user_id = ?1 ORDER BY email");
+    q.bindAll(userId);
+    QStringList list;
+    while (q.next())
+        list.append(q.toText(0));
+    return list;
+}
+
+void CUserStore::AddBlock(qint64 userId, const QString& email)
+{
+    CQuery q(m_db, "INSERT INTO blocks (user_id, email) VALUES (?1, ?2) ON CONFLICT DO NOTHING");
+    q.bindAll(userId, email).exec();
+}
+
+void CUserStore::DeleteBlock(qint64 userId, const QString& email)
+{
+    CQuery q(m_db, "DELETE FROM blocks WHERE user_id = ?1 AND email = ?2");
+    q.bindAll(userId, email).exec();
+}
+
+bool CUserStore::IsBlocked(const QString& owner, const QString& email)
+{
+    CQuery q(m_db, "SELECT 1 FROM blocks b JOIN users u ON u.id = b.user_id "
+                   "WHERE u.email = ?1 AND b.email = ?2");
+    q.bindAll(owner, email);
+    return q.next();
+}
+
+qint64 CUserStore::StoreMessage(const QString& sender, const QString& recipient,
+                                const QString& msgid, qint64 sentAt, const QByteArray& body)
+{
+    CQuery q(m_db, "INSERT INTO messages (sender, recipient, msgid, sent_at, body) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5)");
+    q.bindAll(sender, recipient, msgid, sentAt, body).exec();
+    return m_db.lastInsertId();
+}
+
+QList<CStoredMessage> CUserStore::Waiting(const QString& recipient)
+{
+    CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
+                   "WHERE recipient = ?1 AND waiting = 1 ORDER BY id");
+    q.bindAll(recipient);
+    return ReadMessages(q);
+}
+
+QList<CStoredMessage> CUserStore::PendingReceipts(const QString& sender)
+{
+    CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
+                   "WHERE sender = ?1 AND receipt_pending = 1 ORDER BY id");
+    q.bindAll(sender);
+    return ReadMessages(q);
+}
+
+void CUserStore::ClearPendingReceipts(const QString& sender)
+{
+    CQuery q(m_db, "UPDATE messages SET receipt_pending = 0 "
+                   "WHERE sender = ?1 AND receipt_pending = 1");
+    q.bindAll(sender).exec();
+}
+
+QList<CStoredMessage> CUserStore::Undelivered(const QString& sender)
+{
+    CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
+                   "WHERE sender = ?1 AND state = 0 AND waiting = 1 ORDER BY id");
+    q.bindAll(sender);
+    return ReadMessages(q);
+}
+
+bool CUserStore::Acknowledge(const QString& sender, const QString& recipient,
+                             const QString& msgid, qint32 state, bool senderOnline)
+{
+    CQuery q(m_db, "UPDATE messages SET state = max(state, ?4), waiting = 0, "
+                   "receipt_pending = CASE WHEN ?5 = 0 AND state = 0 THEN 1 "
+                   "ELSE receipt_pending END "
+                   "WHERE sender = ?1 AND recipient = ?2 AND msgid = ?3");
+    q.bindAll(sender, recipient, msgid, state, senderOnline);
+    q.exec();
+    return m_db.changes() > 0;
+}
+
+QList<CStoredMessage> CUserStore::LogPage(const QString& email, const QString& key,
+                                          qint64 beforeRow, int limit)
+{
+    const qint64 below = beforeRow > 0 ? beforeRow : std::numeric_limits<qint64>::max();
+    if (key.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
+                       "WHERE id < ?2 AND ((sender = ?1 AND sender_log = 1) OR "
+                       "(recipient = ?1 AND recipient_log = 1)) ORDER BY id DESC LIMIT ?3");
+        q.bindAll(email, below, limit);
+        return ReadMessages(q);
+    }
+    CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
+                   "WHERE id < ?3 AND ((sender = ?1 AND recipient = ?2 AND sender_log = 1) OR "
+                   "(sender = ?2 AND recipient = ?1 AND recipient_log = 1)) "
+                   "ORDER BY id DESC LIMIT ?4");
+    q.bindAll(email, key.toLower(), below, limit);
+    return ReadMessages(q);
+}
+
+void CUserStore::RemoveLogEntry(const QString& owner, const QString& to, const QString& from,
+                                const QString& msgid)
+{
+    if (from == owner) {
+        CQuery q(m_db, "UPDATE messages SET sender_log = 0 "
+                       "WHERE sender = ?1 AND recipient = ?2 AND msgid = ?3");
+        q.bindAll(owner, to, msgid).exec();
+    }
+    if (to == owner) {
+        CQuery q(m_db, "UPDATE messages SET recipient_log = 0 "
+                       "WHERE recipient = ?1 AND sender = ?2 AND msgid = ?3");
+        q.bindAll(owner, from, msgid).exec();
+    }
+    // A message leaves the store once neither side keeps it and nobody still waits for it.
+    CQuery q(m_db, "DELETE FROM messages WHERE ((sender = ?1 AND recipient = ?2) OR "
+                   "(sender = ?2 AND recipient = ?1)) AND msgid = ?3 AND sender_log = 0 "
+                   "AND recipient_log = 0 AND waiting = 0 AND receipt_pending = 0");
+    q.bindAll(owner, from == owner ? to : from, msgid).exec();
+}
+
+QList<CFoundUser> CUserStore::Find(const QString& email, const QString& nickname,
+                                   const QString& first, const QString& last, int limit)
+{
+    CQuery q(m_db, "SELECT email, nickname, first_name, last_name FROM users WHERE "
+                   "(?1 = '' OR email LIKE ?1 ESCAPE '\\') AND "
+                   "(?2 = '' OR nickname LIKE ?2 ESCAPE '\\') AND "
+                   "(?3 = '' OR first_name LIKE ?3 ESCAPE '\\') AND "
+                   "(?4 = '' OR last_name LIKE ?4 ESCAPE '\\') "
+                   "ORDER BY nickname COLLATE NOCASE, email LIMIT ?5");
+    q.bindAll(LikePattern(email), LikePattern(nickname), LikePattern(first), LikePattern(last),
+              limit);
+    QList<CFoundUser> list;
+    while (q.next())
+        list.append({q.toText(0), q.toText(1), q.toText(2), q.toText(3)});
+    return list;
+}
+
+void CUserStore::AddInvitation(qint64 userId, const QString& email, qint64 now)
+{
+    CQuery q(m_db, "INSERT INTO invitations (user_id, email, invited_at) VALUES (?1, ?2, ?3)");
+    q.bindAll(userId, email, now).exec();
+}
