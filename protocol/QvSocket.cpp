@@ -64,6 +64,12 @@ int QvSocket::SendNoMessage(int code)
     return SendString(QString::asprintf("%s: %d\n", kRefusal, code));
 }
 
+void QvSocket::setBlockingLimits(int sendMs, int readMs)
+{
+    m_nSendLimitMs = sendMs;
+    m_nReadLimitMs = readMs;
+}
+
 void QvSocket::dropConnection()
 {
     m_bConnected = 0;
@@ -74,27 +80,32 @@ int QvSocket::SendBuffer(const char* bytes, qsizetype count)
 {
     if (!m_bConnected)
         return 0;
-    QDeadlineTimer deadline(kSendLimitMs);
+    QDeadlineTimer deadline(m_nSendLimitMs);
     for (qsizetype sent = 0; sent < count;) {
         const qsizetype chunk = qMin(kSendChunk, count - sent);
         if (write(bytes + sent, chunk) != chunk) {
             qCDebug(lcNet) << "send failed:" << errorString();
+            dropConnection();
             return -1;
         }
         while (bytesToWrite() > 0) {
-            if (waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-                continue;
-            if (state() != ConnectedState || !deadline.hasExpired()) {
+            if (!waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))) &&
+                (state() != ConnectedState || !deadline.hasExpired())) {
                 qCDebug(lcNet) << "send failed:" << errorString();
+                dropConnection();
                 return -1;
             }
+            if (deadline.hasExpired())
+                break;
+        }
+        sent += chunk;
+        if (sent < count && deadline.hasExpired()) {
             // Half a message would corrupt the peer's framing for everything after it, so a
             // send that cannot finish in time ends the connection instead.
             qCDebug(lcNet) << "send timed out after" << sent << "of" << count << "bytes";
             dropConnection();
             return -1;
         }
-        sent += chunk;
         if (sent < count)
             QThread::msleep(1);
     }
@@ -109,6 +120,7 @@ void QvSocket::OnReceive()
     if (available <= 0)
         return;
     const QByteArray bytes = read(available);
+    m_nReceived += bytes.size();
     const PacketFramer::Result result =
         m_framer.feed(bytes, [this](std::unique_ptr<Packet> p) { processPacket(p.get()); });
     switch (result) {
@@ -147,7 +159,7 @@ void QvSocket::processBroken()
 
 void QvSocket::waitReadable(qint64 atLeast)
 {
-    QDeadlineTimer deadline(kReadLimitMs);
+    QDeadlineTimer deadline(m_nReadLimitMs);
     while (bytesAvailable() < atLeast) {
         if (state() != ConnectedState)
             throw QvSocketException("socket error");

@@ -44,6 +44,13 @@ public:
     void ReadString(QString& text);
     int Receive(char* bytes, int count);
 
+    // Bytes received that do not yet finish a message.
+    qsizetype pendingBytes() const { return m_framer.pendingBytes(); }
+    // Bytes taken off the connection by the receive path so far.
+    qint64 receivedBytes() const { return m_nReceived; }
+    // Overrides the send and read limits above (tests, slow links).
+    void setBlockingLimits(int sendMs, int readMs);
+
 public Q_SLOTS:
     void OnReceive();
 
@@ -65,5 +72,8 @@ private:
     void dropConnection();
 
     PacketFramer m_framer;
+    qint64 m_nReceived = 0;
+    int m_nSendLimitMs = kSendLimitMs;
+    int m_nReadLimitMs = kReadLimitMs;
     bool m_bBlockingRead = false; // the blocking readers own the bytes while they wait
 };

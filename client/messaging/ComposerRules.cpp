@@ -1,5 +1,7 @@
 #include "messaging/ComposerRules.h"
 
+#include <algorithm>
+
 QString MakeRecipientLine(const RecipientList& checked, const RecipientList& added)
 {
     QString line;
@@ -79,4 +81,88 @@ std::unique_ptr<Packet> MakeSendToMany(const QStringList& addresses, const Packe
     }
     AddPacketParam(*packet, body);
     return packet;
+}
+
+CComposerRecipients::CComposerRecipients(RecipientList contacts)
+    : m_contacts(std::move(contacts)), m_checked(m_contacts.size(), false)
+{
+}
+
+int CComposerRecipients::ContactIndex(const QString& email) const
+{
+    for (int i = 0; i < m_contacts.size(); ++i) {
+        if (SameAddress(m_contacts[i].m_strEmail, email)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool CComposerRecipients::AddRecipient(const QString& email, const QString& nickname)
+{
+    const int index = ContactIndex(email);
+    if (index >= 0) {
+        if (m_checked[index]) {
+            return false;
+        }
+        m_checked[index] = true;
+        return true;
+    }
+    const bool known = std::any_of(m_added.begin(), m_added.end(), [&email](const Recipient& r) {
+        return SameAddress(r.m_strEmail, email);
+    });
+    if (known) {
+        return false;
+    }
+    m_added.append({email, nickname});
+    return true;
+}
+
+CComposerRecipients::WritingNotice CComposerRecipients::ClickEntry(int index, bool bChecked)
+{
+    if (index < 0 || index >= m_contacts.size()) {
+        return WritingNotice::None;
+    }
+    if (bChecked) {
+        return AddRecipient(m_contacts[index].m_strEmail, m_contacts[index].m_strNickname)
+                   ? WritingNotice::Incoming
+                   : WritingNotice::None;
+    }
+    m_checked[index] = false;
+    return WritingNotice::CancelIncoming;
+}
+
+RecipientList CComposerRecipients::Checked() const
+{
+    RecipientList checked;
+    for (int i = 0; i < m_contacts.size(); ++i) {
+        if (m_checked[i]) {
+            checked.append(m_contacts[i]);
+        }
+    }
+    return checked;
+}
+
+void CComposerRecipients::Uncheck(const QString& email)
+{
+    const int index = ContactIndex(email);
+    if (index >= 0) {
+        m_checked[index] = false;
+    }
+}
+
+QStringList CComposerRecipients::Everyone() const
+{
+    QStringList everyone;
+    for (const RecipientList& list : {Checked(), m_added}) {
+        for (const Recipient& r : list) {
+            everyone.append(r.m_strEmail);
+        }
+    }
+    return everyone;
+}
+
+QString CComposerRecipients::RecipientLine() const
+{
+    return MakeRecipientLine(Checked(), m_added);
 }

@@ -26,6 +26,45 @@ inline bool ExceedsMessageLimit(qsizetype nLength)
     return nLength > kMaxMessageLength;
 }
 
+// The composer's recipients: the contacts of its check list, in list order, with their check
+// marks, and the recipients from outside the contact list, in the order added.
+class CComposerRecipients
+{
+public:
+    explicit CComposerRecipients(RecipientList contacts = {});
+
+    // Checks the contact, or appends an outside address once. True when the address is new
+    // to the composer and must be sent INCOMING.
+    bool AddRecipient(const QString& email, const QString& nickname);
+    // A click on a check-list entry, with its check state after the click. Checking works as
+    // AddRecipient; clearing always withdraws the notice, even from an entry that was not
+    // checked (the receiver's count never falls below zero).
+    enum class WritingNotice
+    {
+        None,
+        Incoming,
+        CancelIncoming,
+    };
+    WritingNotice ClickEntry(int index, bool bChecked);
+
+    const RecipientList& Contacts() const { return m_contacts; }
+    bool IsChecked(int index) const { return m_checked.value(index); }
+    RecipientList Checked() const; // in check-list order
+    const RecipientList& Added() const { return m_added; }
+    // After the offline question's No: the contact is left out of this send.
+    void Uncheck(const QString& email);
+    // Cancel withdraws the writing notice from these, checked contacts first.
+    QStringList Everyone() const;
+    QString RecipientLine() const;
+
+private:
+    int ContactIndex(const QString& email) const;
+
+    RecipientList m_contacts;
+    QList<bool> m_checked;
+    RecipientList m_added;
+};
+
 // " nick " for every checked contact, then every added recipient.
 QString MakeRecipientLine(const RecipientList& checked, const RecipientList& added);
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
 
 CLogModel::CLogModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -26,7 +27,7 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const Row& row = m_rows[size_t(index.row())];
+    const Row& row = *m_rows[size_t(index.row())];
     if (role == kStateIconRole && index.column() == int(LogColumn::Sender)) {
         return int(StateIconFor(*row.m_record));
     }
@@ -67,10 +68,10 @@ void CLogModel::sort(int column, Qt::SortOrder order)
                                                       : r.m_strMessage;
     };
     auto less = [&](size_t a, size_t b) {
-        const Row& ra = m_rows[a];
-        const Row& rb = m_rows[b];
+        const Row& ra = *m_rows[a];
+        const Row& rb = *m_rows[b];
         if (LogColumn(column) == LogColumn::Date) {
-            return ra.m_record->m_time < rb.m_record->m_time;
+            return ra.m_nTime < rb.m_nTime;
         }
         return QString::compare(textOf(ra), textOf(rb), Qt::CaseInsensitive) < 0;
     };
@@ -90,7 +91,7 @@ void CLogModel::sort(int column, Qt::SortOrder order)
                          [&less](size_t a, size_t b) { return less(b, a); });
     }
     std::vector<int> newRowOf(m_rows.size());
-    std::vector<Row> sorted;
+    std::vector<std::unique_ptr<Row>> sorted;
     sorted.reserve(m_rows.size());
     for (size_t i = 0; i < perm.size(); ++i) {
         newRowOf[perm[i]] = int(i);
@@ -104,6 +105,7 @@ void CLogModel::sort(int column, Qt::SortOrder order)
         after.append(index(newRowOf[size_t(old.row())], old.column()));
     }
     changePersistentIndexList(before, after);
+    m_bNewestFirst = LogColumn(column) == LogColumn::Date && order == Qt::DescendingOrder;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -115,21 +117,21 @@ void CLogModel::SortNewestFirst()
 int CLogModel::AddRecord(std::unique_ptr<CMessageRecord> record, const QString& senderText)
 {
     // The rows may stand in another order after a header click; they are put newest first
-    // again before the new row goes in at its place.
-    const bool bNewestFirst =
-        std::is_sorted(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
-            return a.m_record->m_time > b.m_record->m_time;
-        });
-    if (!bNewestFirst) {
+    // again before the new row goes in above the rows that are not newer.
+    if (!m_bNewestFirst) {
         SortNewestFirst();
     }
     record->m_strSenderDisplay = senderText;
-    Row row{std::move(record), {}, {}};
-    row.m_strDate = FormatLogDate(row.m_record->m_time);
-    row.m_strMessage = LogMessageText(row.m_record->MessageText());
-    const QDateTime time = row.m_record->m_time;
-    const auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                                 [&time](const Row& r) { return !(r.m_record->m_time > time); });
+    auto row =
+        std::make_unique<Row>(Row{std::move(record), {}, {}, std::numeric_limits<qint64>::min()});
+    row->m_strDate = FormatLogDate(row->m_record->m_time);
+    row->m_strMessage = LogMessageText(row->m_record->MessageText());
+    if (row->m_record->m_time.isValid()) {
+        row->m_nTime = row->m_record->m_time.toMSecsSinceEpoch();
+    }
+    const qint64 time = row->m_nTime;
+    const auto at = std::partition_point(m_rows.begin(), m_rows.end(),
+                                         [time](const auto& r) { return r->m_nTime > time; });
     const int position = int(at - m_rows.begin());
     beginInsertRows({}, position, position);
     m_rows.insert(at, std::move(row));
@@ -139,28 +141,28 @@ int CLogModel::AddRecord(std::unique_ptr<CMessageRecord> record, const QString& 
 
 const CMessageRecord& CLogModel::Record(int row) const
 {
-    return *m_rows.at(size_t(row)).m_record;
+    return *m_rows.at(size_t(row))->m_record;
 }
 
 QString CLogModel::SenderText(int row) const
 {
-    return m_rows.at(size_t(row)).m_record->m_strSenderDisplay;
+    return m_rows.at(size_t(row))->m_record->m_strSenderDisplay;
 }
 
 QString CLogModel::DateText(int row) const
 {
-    return m_rows.at(size_t(row)).m_strDate;
+    return m_rows.at(size_t(row))->m_strDate;
 }
 
 QString CLogModel::MessageText(int row) const
 {
-    return m_rows.at(size_t(row)).m_strMessage;
+    return m_rows.at(size_t(row))->m_strMessage;
 }
 
 int CLogModel::MarkState(const QString& to, const QString& from, const QString& id, int nState)
 {
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        CMessageRecord& r = *m_rows[i].m_record;
+        CMessageRecord& r = *m_rows[i]->m_record;
         if (SameAddress(r.m_strTo, to) && SameAddress(r.m_strFrom, from) && r.MessageId() == id) {
             r.m_nState = nState;
             const QModelIndex cell = index(int(i), int(LogColumn::Sender));
@@ -196,7 +198,7 @@ QList<LogEntryRef> CLogModel::RemoveRows(QList<int> rows)
 int CLogModel::FindText(const QString& text, int from) const
 {
     for (int i = std::max(from, 0); i < rowCount(); ++i) {
-        if (m_rows[size_t(i)].m_strMessage.contains(text, Qt::CaseSensitive)) {
+        if (m_rows[size_t(i)]->m_strMessage.contains(text, Qt::CaseSensitive)) {
             return i;
         }
     }
@@ -206,10 +208,10 @@ int CLogModel::FindText(const QString& text, int from) const
 QByteArray CLogModel::ArchiveText() const
 {
     QString text;
-    for (const Row& row : m_rows) {
-        text += QStringLiteral("From: ") + row.m_record->m_strSenderDisplay +
-                QStringLiteral("\r\nDate: ") + row.m_strDate + QStringLiteral("\r\n\r\n") +
-                row.m_strMessage + QStringLiteral("\r\n\r\n----------\r\n");
+    for (const auto& row : m_rows) {
+        text += QStringLiteral("From: ") + row->m_record->m_strSenderDisplay +
+                QStringLiteral("\r\nDate: ") + row->m_strDate + QStringLiteral("\r\n\r\n") +
+                row->m_strMessage + QStringLiteral("\r\n\r\n----------\r\n");
     }
     return text.toUtf8();
 }
@@ -217,10 +219,10 @@ QByteArray CLogModel::ArchiveText() const
 QList<LogEntryRef> CLogModel::ReadReceiptsForDone(const QString& ownEmail) const
 {
     QList<LogEntryRef> receipts;
-    for (const Row& row : m_rows) {
-        if (NeedsReadReceipt(*row.m_record, ownEmail)) {
+    for (const auto& row : m_rows) {
+        if (NeedsReadReceipt(*row->m_record, ownEmail)) {
             receipts.append(
-                {row.m_record->m_strTo, row.m_record->m_strFrom, row.m_record->MessageId()});
+                {row->m_record->m_strTo, row->m_record->m_strFrom, row->m_record->MessageId()});
         }
     }
     return receipts;

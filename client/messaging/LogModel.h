@@ -64,7 +64,9 @@ private:
         std::unique_ptr<CMessageRecord> m_record;
         QString m_strDate;
         QString m_strMessage;
+        qint64 m_nTime = 0; // the record's time in ms since the epoch; invalid times first
     };
 
-    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<Row>> m_rows; // by pointer: inserts move pointers only
+    bool m_bNewestFirst = true;               // false after a sort by another column or order
 };

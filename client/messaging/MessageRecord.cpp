@@ -4,11 +4,10 @@
 #include "messaging/MessageBody.h"
 
 namespace {
-QDateTime WholeSeconds(QDateTime time)
+QDateTime WholeSeconds(const QDateTime& time)
 {
-    const QTime t = time.time();
-    time.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return time;
+    const qint64 ms = time.isValid() ? time.toMSecsSinceEpoch() % 1000 : 0;
+    return ms == 0 ? time : time.addMSecs(-ms);
 }
 } // namespace
 
@@ -65,4 +64,18 @@ QString MakeSenderDisplay(const QString& email, const QString& contactNickname)
         return email;
     }
     return contactNickname + QStringLiteral(" (") + email + QLatin1Char(')');
+}
+
+std::unique_ptr<CMessageRecord> MakeReceivedRecord(const QString& owner, const Packet& message,
+                                                   const QDateTime& now, int nState)
+{
+    return std::make_unique<CMessageRecord>(owner, message.m_strTo, message.m_strFrom, now, nState,
+                                            message);
+}
+
+std::unique_ptr<CMessageRecord> MakeSentRecord(const QString& owner, const QString& recipient,
+                                               const QDateTime& now, const Packet& body)
+{
+    return std::make_unique<CMessageRecord>(owner, recipient, owner, now, CMessageRecord::kSent,
+                                            body);
 }

@@ -53,3 +53,11 @@ public:
 // How a sender is named in captions and in the log's Sender column: "nickname (address)" for
 // a contact, the bare address otherwise (an empty nickname means not a contact).
 QString MakeSenderDisplay(const QString& email, const QString& contactNickname);
+
+// A received MESSAGE as a record: to is the packet's to-field, from its sender; the body is
+// the whole packet. State 0 while held, 1 when it goes straight into an open log window.
+std::unique_ptr<CMessageRecord> MakeReceivedRecord(const QString& owner, const Packet& message,
+                                                   const QDateTime& now, int nState);
+// A message the user sent to one recipient, as the composer adds it to that log window.
+std::unique_ptr<CMessageRecord> MakeSentRecord(const QString& owner, const QString& recipient,
+                                               const QDateTime& now, const Packet& body);

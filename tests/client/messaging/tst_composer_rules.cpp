@@ -18,6 +18,7 @@ private slots:
     void replyQuoteTrimsAnsweredText();
     void recipientLine_data();
     void recipientLine();
+    void recipientsNoticeEachAddressOnce();
     void validation_data();
     void validation();
     void messageLimit();
@@ -82,6 +83,32 @@ void TestComposerRules::recipientLine()
     QFETCH(RecipientList, added);
     QFETCH(QString, line);
     QCOMPARE(MakeRecipientLine(checked, added), line);
+}
+
+void TestComposerRules::recipientsNoticeEachAddressOnce()
+{
+    using Notice = CComposerRecipients::WritingNotice;
+    CComposerRecipients recipients({{QStringLiteral("ann@x"), QStringLiteral("Ann")},
+                                    {QStringLiteral("bob@x"), QStringLiteral("Bob")}});
+    QVERIFY(recipients.AddRecipient(QStringLiteral("bob@x"), QStringLiteral("Bob")));
+    QVERIFY(!recipients.AddRecipient(QStringLiteral("Bob@X"), QStringLiteral("Bob")));
+    QVERIFY(recipients.AddRecipient(QStringLiteral("zed@y"), QStringLiteral("Zed")));
+    QVERIFY(!recipients.AddRecipient(QStringLiteral("zed@y"), QStringLiteral("Zed")));
+    QCOMPARE(recipients.ClickEntry(0, true), Notice::Incoming);
+    QCOMPARE(recipients.ClickEntry(0, true), Notice::None);
+    // Checked contacts stand in check-list order, before the added ones.
+    QCOMPARE(recipients.RecipientLine(), QStringLiteral(" Ann  Bob  Zed "));
+    QCOMPARE(recipients.Everyone(), (QStringList{"ann@x", "bob@x", "zed@y"}));
+
+    QCOMPARE(recipients.ClickEntry(1, false), Notice::CancelIncoming);
+    QCOMPARE(recipients.ClickEntry(1, false), Notice::CancelIncoming);
+    QVERIFY(!recipients.IsChecked(1));
+    QCOMPARE(recipients.ClickEntry(7, true), Notice::None);
+    recipients.Uncheck(QStringLiteral("ann@x"));
+    QVERIFY(recipients.Checked().isEmpty());
+    QCOMPARE(recipients.Added().size(), 1);
+    QCOMPARE(ValidateComposer(QStringLiteral("hi"), recipients.Checked(), recipients.Added()),
+             ComposerCheck::Ok);
 }
 
 void TestComposerRules::validation_data()
