@@ -236,10 +236,10 @@ def speaker(c):
 
 
 def checks(c, double):
-    d = "M1.75 8.5l3 3 6-6.5"
-    if double:
-        d += "M7.75 11.25l.25.25 6-6.5"
-    return path(d, c, 1.6)
+    if not double:
+        return path("M3 8.5l3 3 7-7.25", c, 1.75)
+    # The second tick's short stroke would hide behind the first one, so it is left out.
+    return path("M.75 8.5l3 3 6.5-6.75", c, 1.5) + path("M7.5 11.5l7-7.25", c, 1.5)
 
 
 SMALL = {
