@@ -119,6 +119,7 @@ private slots:
     void groupExpandedPackets();
     void flashingExpandsAndBlinks();
     void flashingOfflineContact();
+    void defaultTimerBlinks();
     void resetKeepsFlashListAndShowOffline();
     void toggleShowOffline();
     void changeSignals();
@@ -699,6 +700,19 @@ void TestContactList::flashingOfflineContact()
     f.list().SetFlashing("stranger@x", true);
     QCOMPARE(f.list().GetFlashingList(), QStringList{"stranger@x"});
     QVERIFY(f.m_pTimer->IsActive());
+}
+
+void TestContactList::defaultTimerBlinks()
+{
+    // The model's own timer drives the blink when none is injected.
+    CContactList list;
+    list.AddGroup("G", true);
+    list.AddContact("G", "p@x", "P");
+    list.SetFlashing("p@x", true);
+    QTRY_VERIFY_WITH_TIMEOUT(list.GetFlashPhase(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!list.GetFlashPhase(), 10000);
+    list.SetFlashing("p@x", false);
+    QVERIFY(!list.GetFlashPhase());
 }
 
 void TestContactList::resetKeepsFlashListAndShowOffline()
