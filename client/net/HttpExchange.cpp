@@ -136,8 +136,10 @@ QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings)
     QByteArray joined;
     QByteArray line;
     int wait = settings.m_nReplyTimeoutMs;
+    const QDeadlineTimer whole(settings.m_nExchangeTimeoutMs);
     while (joined.size() < kMaxReplyBytes) {
-        if (ReadLine(socket, line, wait) != LineResult::Line)
+        if (ReadLine(socket, line, int(qMin<qint64>(wait, whole.remainingTime()))) !=
+            LineResult::Line)
             break;
         StripLineEnd(line);
         joined += line;
@@ -202,8 +204,10 @@ ReplyOutcome ReadConnectReply(QTcpSocket& socket, const ConnectionSettings& sett
     qint64 bodyLength = -1;
     QByteArray line;
     int headerLines = 0;
+    const QDeadlineTimer whole(settings.m_nExchangeTimeoutMs);
     for (;;) {
-        if (ReadLine(socket, line, settings.m_nLineTimeoutMs, cancelled) != LineResult::Line)
+        const int wait = int(qMin<qint64>(settings.m_nLineTimeoutMs, whole.remainingTime()));
+        if (ReadLine(socket, line, wait, cancelled) != LineResult::Line)
             return ReplyOutcome::Failed;
         StripLineEnd(line);
         if (line.isEmpty())
