@@ -1,7 +1,10 @@
+#include "shell/QuorvantisApp.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    QApplication qapp(argc, argv);
+    CQuorvantisApp app;
+    return app.Run();
 }

@@ -104,7 +104,8 @@ bool CClientConnection::TakeToken()
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - m_lastRefill).count();
     m_lastRefill = now;
-    m_dTokens = std::min<double>(m_limits.m_nBurst, m_dTokens + seconds * m_limits.m_nRatePerSecond);
+    m_dTokens =
+        std::min<double>(m_limits.m_nBurst, m_dTokens + seconds * m_limits.m_nRatePerSecond);
     if (m_dTokens < 1.0)
         return false;
     m_dTokens -= 1.0;

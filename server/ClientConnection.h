@@ -36,7 +36,7 @@ struct CFloodLimits
     int m_nBurst = 1000;
     qint64 m_nMaxMessageBytes = 256 * 1024;
     qint64 m_nMaxUnsentBytes = 16 * 1024 * 1024; // a peer that stops reading is dropped
-    int m_nMaxBacklog = 1000;                     // packets held while a password is checked
+    int m_nMaxBacklog = 1000;                    // packets held while a password is checked
 };
 
 class CClientConnection : public QObject
@@ -75,7 +75,7 @@ public:
     bool m_bShowInWhoOnline = true;
     bool m_bShowIp = false;
     QString m_strAwayText;
-    QSet<QString> m_setBlocked;           // addresses this user blocks
+    QSet<QString> m_setBlocked;            // addresses this user blocks
     QHash<QString, qint64> m_mapLogCursor; // log key -> last row sent
 
     bool SignedOn() const { return !m_strEmail.isEmpty(); }

@@ -27,8 +27,8 @@ class CCommandTable
 public:
     void Add(const char* word, int minParams, CommandHandler handler, bool beforeSignOn = false)
     {
-        m_map.insert(QString::fromLatin1(word), CCommandDef{std::move(handler), minParams,
-                                                            beforeSignOn});
+        m_map.insert(QString::fromLatin1(word),
+                     CCommandDef{std::move(handler), minParams, beforeSignOn});
     }
     const CCommandDef* Find(const QString& upperWord) const
     {

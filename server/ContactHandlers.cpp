@@ -4,7 +4,10 @@
 #include "Presence.h"
 
 namespace {
-QString Address(const QString& text) { return text.trimmed().toLower(); }
+QString Address(const QString& text)
+{
+    return text.trimmed().toLower();
+}
 } // namespace
 
 CContactHandlers::CContactHandlers(CMessageServer& server) : m_server(server)
@@ -165,8 +168,9 @@ void CContactHandlers::OnRequestLoggedOn(CClientConnection& conn, const Packet& 
     m_server.Send(conn, out);
     // Online contacts that are away say so right after, so the list shows them as away.
     for (CClientConnection* contact : std::as_const(away))
-        m_server.Send(conn, COutPacket(conn.m_strEmail, "AWAY", contact->m_strEmail)
-                                .Str(contact->m_strAwayText));
+        m_server.Send(
+            conn,
+            COutPacket(conn.m_strEmail, "AWAY", contact->m_strEmail).Str(contact->m_strAwayText));
 }
 
 void CContactHandlers::OnAway(CClientConnection& conn, const Packet& packet)
@@ -207,8 +211,7 @@ void CContactHandlers::OnShowFlag(CClientConnection& conn, const Packet& packet,
 {
     const bool on = packet.GetLongAtIndex(0) != 0;
     (whoOnline ? conn.m_bShowInWhoOnline : conn.m_bShowIp) = on;
-    m_server.Store().SetLongPref(conn.m_nUserId,
-                                 whoOnline ? QStringLiteral("Show In Who Online")
-                                           : QStringLiteral("Show IP"),
-                                 on ? 1 : 0);
+    m_server.Store().SetLongPref(
+        conn.m_nUserId,
+        whoOnline ? QStringLiteral("Show In Who Online") : QStringLiteral("Show IP"), on ? 1 : 0);
 }

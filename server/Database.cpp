@@ -140,7 +140,10 @@ void CQuery::exec()
     }
 }
 
-qint64 CQuery::toInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
+qint64 CQuery::toInt(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
 
 QString CQuery::toText(int column) const
 {
@@ -161,7 +164,10 @@ bool CQuery::isNull(int column) const
 
 // --- CDatabase ---------------------------------------------------------------------------
 
-CDatabase::~CDatabase() { close(); }
+CDatabase::~CDatabase()
+{
+    close();
+}
 
 void CDatabase::open(const QString& path)
 {
@@ -205,16 +211,16 @@ void CDatabase::migrate()
             version = int(q.toInt(0));
     }
     if (version > kSchemaVersion)
-        throw CDatabaseError(
-            QStringLiteral("database schema %1 is newer than this server (%2)")
-                .arg(version)
-                .arg(kSchemaVersion));
+        throw CDatabaseError(QStringLiteral("database schema %1 is newer than this server (%2)")
+                                 .arg(version)
+                                 .arg(kSchemaVersion));
     while (version < kSchemaVersion) {
         execScript("BEGIN IMMEDIATE");
         try {
             execScript(kMigrations[version]);
             ++version;
-            execScript(QByteArray("PRAGMA user_version=" + QByteArray::number(version)).constData());
+            execScript(
+                QByteArray("PRAGMA user_version=" + QByteArray::number(version)).constData());
             execScript("COMMIT");
         } catch (...) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -237,8 +243,8 @@ void CDatabase::execScript(const char* sql)
 sqlite3_stmt* CDatabase::statement(const char* sql)
 {
     sqlite3_stmt*& slot = m_statements[sql];
-    if (!slot && sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) !=
-                     SQLITE_OK) {
+    if (!slot &&
+        sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
         m_statements.remove(sql);
         fail("prepare");
     }
@@ -279,6 +285,12 @@ bool CDatabase::commitTurn()
     return false;
 }
 
-qint64 CDatabase::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 CDatabase::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
 
-int CDatabase::changes() const { return sqlite3_changes(m_db); }
+int CDatabase::changes() const
+{
+    return sqlite3_changes(m_db);
+}

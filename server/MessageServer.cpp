@@ -63,9 +63,15 @@ bool CMessageServer::Start(QString* error)
     return true;
 }
 
-quint16 CMessageServer::Port() const { return m_pListener ? m_pListener->serverPort() : 0; }
+quint16 CMessageServer::Port() const
+{
+    return m_pListener ? m_pListener->serverPort() : 0;
+}
 
-qint64 CMessageServer::Now() const { return QDateTime::currentSecsSinceEpoch(); }
+qint64 CMessageServer::Now() const
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 void CMessageServer::OnNewConnection()
 {

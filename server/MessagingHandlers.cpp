@@ -6,7 +6,10 @@
 #include "WireDate.h"
 
 namespace {
-QString Address(const QString& text) { return text.trimmed().toLower(); }
+QString Address(const QString& text)
+{
+    return text.trimmed().toLower();
+}
 
 constexpr int kBodyParams = 4; // id, personal message, text, quoted text
 
@@ -103,8 +106,7 @@ void CMessagingHandlers::OnReceipt(CClientConnection& conn, const Packet& packet
         m_server.Send(*target, COutPacket(sender, command, conn.m_strEmail).Str(msgid));
 }
 
-void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet,
-                                 const char* command)
+void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet, const char* command)
 {
     const QString to = Address(packet.m_strTo);
     CClientConnection* target = m_server.FindOnline(to);
@@ -129,8 +131,7 @@ void CMessagingHandlers::OnRequestSentMessages(CClientConnection& conn, const Pa
     SendMessageList(m_server, conn, "SENTMESSAGES", m_server.Store().Undelivered(conn.m_strEmail));
 }
 
-void CMessagingHandlers::OnRequestLog(CClientConnection& conn, const Packet& packet,
-                                      bool fromStart)
+void CMessagingHandlers::OnRequestLog(CClientConnection& conn, const Packet& packet, bool fromStart)
 {
     const QString key = packet.GetStringAtIndex(0);
     const QString cursorKey = key.toLower();

@@ -14,7 +14,10 @@ void Wipe(QByteArray& secret)
 }
 } // namespace
 
-bool CPasswordHasher::Initialise() { return sodium_init() >= 0; }
+bool CPasswordHasher::Initialise()
+{
+    return sodium_init() >= 0;
+}
 
 CPasswordHasher::CPasswordHasher(CServerOptions::HashCost cost, int threads, QObject* parent)
     : QObject(parent)
@@ -37,13 +40,15 @@ CPasswordHasher::CPasswordHasher(CServerOptions::HashCost cost, int threads, QOb
     m_pool.setMaxThreadCount(threads);
 }
 
-CPasswordHasher::~CPasswordHasher() { m_pool.waitForDone(); }
+CPasswordHasher::~CPasswordHasher()
+{
+    m_pool.waitForDone();
+}
 
 QString CPasswordHasher::HashNow(const QByteArray& password) const
 {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.constData(), size_t(password.size()), m_nOps, m_nMem) !=
-        0)
+    if (crypto_pwhash_str(out, password.constData(), size_t(password.size()), m_nOps, m_nMem) != 0)
         return QString();
     return QString::fromLatin1(out);
 }
@@ -55,8 +60,7 @@ bool CPasswordHasher::VerifyNow(const QByteArray& password, const QString& store
                                                          size_t(password.size())) == 0;
 }
 
-void CPasswordHasher::Hash(QByteArray password, QObject* context,
-                           std::function<void(QString)> done)
+void CPasswordHasher::Hash(QByteArray password, QObject* context, std::function<void(QString)> done)
 {
     ++m_nQueued;
     QPointer<QObject> guard(context);

@@ -6,7 +6,10 @@
 #include "WireDate.h"
 
 namespace {
-QString Address(const QString& text) { return text.trimmed().toLower(); }
+QString Address(const QString& text)
+{
+    return text.trimmed().toLower();
+}
 
 // NEWUSERINFO marks the fields it leaves alone with this text, and the age with -1.
 const QString kNoChange = QStringLiteral("<no change>");
@@ -37,8 +40,7 @@ CProfileHandlers::CProfileHandlers(CMessageServer& server) : m_server(server)
     t.Add("BROWSEONLINE", 0, [this](auto& c, auto& p) { OnBrowseOnline(c, p); });
     t.Add("EMAILNEWPEOPLE", 0, [this](auto& c, auto& p) { OnInvite(c, p); });
     t.Add("REQUESTAWAYMESSAGE", 0, [this](auto& c, auto&) { OnOwnText(c, "AWAYMESSAGE"); });
-    t.Add("REQUESTPERSONALMESSAGE", 0,
-          [this](auto& c, auto&) { OnOwnText(c, "PERSONALMESSAGE"); });
+    t.Add("REQUESTPERSONALMESSAGE", 0, [this](auto& c, auto&) { OnOwnText(c, "PERSONALMESSAGE"); });
     t.Add("REQUESTNICKNAME", 0, [this](auto& c, auto&) { OnOwnText(c, "NICKNAME"); });
 }
 
@@ -48,10 +50,10 @@ void CProfileHandlers::AddProfile(COutPacket& out, const CUserRecord& user, cons
     const CClientConnection* conn = m_server.FindOnline(user.m_strEmail);
     const bool online = own || m_server.Presence().OnlineFor(viewer, user.m_strEmail);
     const bool away = online && conn && conn->m_bAway;
-    const bool showIp = own || (conn ? conn->m_bShowIp
-                                     : m_server.Store()
-                                               .LongPref(user.m_nId, QStringLiteral("Show IP"))
-                                               .value_or(0) != 0);
+    const bool showIp =
+        own ||
+        (conn ? conn->m_bShowIp
+              : m_server.Store().LongPref(user.m_nId, QStringLiteral("Show IP")).value_or(0) != 0);
     const qint64 date = online ? user.m_nLastOn : std::max(user.m_nLastOff, user.m_nLastOn);
     out.Str(user.m_strEmail)
         .Str(user.m_strNickname)

@@ -61,9 +61,9 @@ QString CServerOptions::DefaultConfigPath()
 bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* exitCode)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "qvserverd - the Quorvantis message server.\n"
-        "Options may also be set in the config file, one 'name=value' line each."));
+    parser.setApplicationDescription(
+        QStringLiteral("qvserverd - the Quorvantis message server.\n"
+                       "Options may also be set in the config file, one 'name=value' line each."));
     parser.addHelpOption();
     for (const OptionDef& def : kOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(def.name),
@@ -97,8 +97,7 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         return QFileInfo::exists(configPath) ? config.value(key).toString() : QString();
     };
     auto bad = [&](const char* name) {
-        *message = QStringLiteral("bad value for --%1: %2\n")
-                       .arg(QLatin1String(name), value(name));
+        *message = QStringLiteral("bad value for --%1: %2\n").arg(QLatin1String(name), value(name));
         *exitCode = 2;
         return false;
     };

@@ -17,14 +17,14 @@ struct CServerOptions
     };
 
     QHostAddress m_listenAddress = QHostAddress(QHostAddress::LocalHost);
-    quint16 m_nPort = 1111;      // 0: an ephemeral port, printed on stdout
-    int m_nWebPort = 80;         // 0: no web server; -1: an ephemeral port, printed on stdout
-    QString m_strDatabase;       // empty: the default under the user's data folder
-    QString m_strGuideAddress;   // host:port listed on the guide page; empty: derived
+    quint16 m_nPort = 1111;    // 0: an ephemeral port, printed on stdout
+    int m_nWebPort = 80;       // 0: no web server; -1: an ephemeral port, printed on stdout
+    QString m_strDatabase;     // empty: the default under the user's data folder
+    QString m_strGuideAddress; // host:port listed on the guide page; empty: derived
     HashCost m_hashCost = HashCost::Interactive;
     int m_nHashThreads = 2;
-    int m_nRatePerSecond = 200;  // sustained packets per second per connection
-    int m_nRateBurst = 1000;     // packets a connection may send in one burst
+    int m_nRatePerSecond = 200; // sustained packets per second per connection
+    int m_nRateBurst = 1000;    // packets a connection may send in one burst
     qint64 m_nMaxMessageBytes = 256 * 1024;
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;

@@ -7,16 +7,23 @@
 #include <QPointer>
 
 namespace {
-QString Address(const QString& text) { return text.trimmed().toLower(); }
+QString Address(const QString& text)
+{
+    return text.trimmed().toLower();
+}
 } // namespace
 
 CSignOnHandlers::CSignOnHandlers(CMessageServer& server) : m_server(server)
 {
     CCommandTable& t = server.Commands();
-    t.Add("REGISTER", 3, [this](auto& c, auto& p) { OnRegister(c, p); }, true);
-    t.Add("NETANNOUNCE", 1, [this](auto& c, auto& p) { OnAnnounce(c, p, false); }, true);
-    t.Add("RECONNECT", 1, [this](auto& c, auto& p) { OnAnnounce(c, p, true); }, true);
-    t.Add("PING", 0, [](auto&, auto&) {}, true);
+    t.Add(
+        "REGISTER", 3, [this](auto& c, auto& p) { OnRegister(c, p); }, true);
+    t.Add(
+        "NETANNOUNCE", 1, [this](auto& c, auto& p) { OnAnnounce(c, p, false); }, true);
+    t.Add(
+        "RECONNECT", 1, [this](auto& c, auto& p) { OnAnnounce(c, p, true); }, true);
+    t.Add(
+        "PING", 0, [](auto&, auto&) {}, true);
     t.Add("LOGOFF", 0, [this](auto& c, auto& p) { OnLogOff(c, p); });
     t.Add("NEWPASSWORD", 2, [this](auto& c, auto& p) { OnNewPassword(c, p); });
 }
@@ -89,7 +96,8 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
     const QString email = Address(packet.m_strFrom);
     const std::optional<CUserRecord> user = m_server.Store().FindUser(email);
     if (!user) {
-        m_server.Send(conn, COutPacket(email, "NOTREGISTERED").Str(ServerText::NotRegistered(email)));
+        m_server.Send(conn,
+                      COutPacket(email, "NOTREGISTERED").Str(ServerText::NotRegistered(email)));
         return;
     }
     if (m_server.Hasher().Busy()) {
@@ -125,7 +133,10 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
         });
 }
 
-void CSignOnHandlers::OnLogOff(CClientConnection& conn, const Packet&) { m_server.SignOff(conn); }
+void CSignOnHandlers::OnLogOff(CClientConnection& conn, const Packet&)
+{
+    m_server.SignOff(conn);
+}
 
 void CSignOnHandlers::OnNewPassword(CClientConnection& conn, const Packet& packet)
 {
@@ -150,13 +161,14 @@ void CSignOnHandlers::OnNewPassword(CClientConnection& conn, const Packet& packe
                 Resume(conn, [&] { m_server.SendError(conn, ServerText::PasswordMismatch()); });
                 return;
             }
-            m_server.Hasher().Hash(std::move(newPassword), &conn, [this, &conn, userId](QString hash) {
-                Resume(conn, [&] {
-                    if (hash.isEmpty())
-                        m_server.SendError(conn, ServerText::Failure());
-                    else if (conn.m_nUserId == userId)
-                        m_server.Store().SetPasswordHash(userId, hash);
-                });
-            });
+            m_server.Hasher().Hash(std::move(newPassword), &conn,
+                                   [this, &conn, userId](QString hash) {
+                                       Resume(conn, [&] {
+                                           if (hash.isEmpty())
+                                               m_server.SendError(conn, ServerText::Failure());
+                                           else if (conn.m_nUserId == userId)
+                                               m_server.Store().SetPasswordHash(userId, hash);
+                                       });
+                                   });
         });
 }

@@ -3,24 +3,15 @@
 const QList<CNamedLong>& DefaultLongPrefs()
 {
     static const QList<CNamedLong> prefs = {
-        {QStringLiteral("Idle Timeout"), 5},
-        {QStringLiteral("SendIfOffline"), 0},
-        {QStringLiteral("Chat Timestamp"), 1},
-        {QStringLiteral("MainWnd Font Size"), 12},
-        {QStringLiteral("AlwaysOnTop"), 0},
-        {QStringLiteral("Popup Messages"), 1},
-        {QStringLiteral("Close On Reply"), 1},
-        {QStringLiteral("New Message Location"), 1},
-        {QStringLiteral("Chat OnTop"), 0},
-        {QStringLiteral("Chat Flash"), 1},
-        {QStringLiteral("Chat Foreground"), 0},
-        {QStringLiteral("Chat Ctrl-Enter"), 0},
-        {QStringLiteral("Message Font Size"), 12},
-        {QStringLiteral("Message Width"), 400},
-        {QStringLiteral("Show In Who Online"), 1},
-        {QStringLiteral("Show IP"), 0},
-        {QStringLiteral("Always Accept Chat"), 0},
-        {QStringLiteral("Ask To Save Conf"), 1},
+        {QStringLiteral("Idle Timeout"), 5},       {QStringLiteral("SendIfOffline"), 0},
+        {QStringLiteral("Chat Timestamp"), 1},     {QStringLiteral("MainWnd Font Size"), 12},
+        {QStringLiteral("AlwaysOnTop"), 0},        {QStringLiteral("Popup Messages"), 1},
+        {QStringLiteral("Close On Reply"), 1},     {QStringLiteral("New Message Location"), 1},
+        {QStringLiteral("Chat OnTop"), 0},         {QStringLiteral("Chat Flash"), 1},
+        {QStringLiteral("Chat Foreground"), 0},    {QStringLiteral("Chat Ctrl-Enter"), 0},
+        {QStringLiteral("Message Font Size"), 12}, {QStringLiteral("Message Width"), 400},
+        {QStringLiteral("Show In Who Online"), 1}, {QStringLiteral("Show IP"), 0},
+        {QStringLiteral("Always Accept Chat"), 0}, {QStringLiteral("Ask To Save Conf"), 1},
         {QStringLiteral("Ask Before Exit"), 1},
     };
     return prefs;
@@ -73,8 +64,8 @@ QList<CStoredMessage> ReadMessages(CQuery& q)
 {
     QList<CStoredMessage> list;
     while (q.next())
-        list.append({q.toInt(0), q.toText(1), q.toText(2), q.toInt(3), qint32(q.toInt(4)),
-                     q.toBlob(5)});
+        list.append(
+            {q.toInt(0), q.toText(1), q.toText(2), q.toInt(3), qint32(q.toInt(4)), q.toBlob(5)});
     return list;
 }
 
@@ -380,8 +371,8 @@ QList<CStoredMessage> CUserStore::Undelivered(const QString& sender)
     return ReadMessages(q);
 }
 
-bool CUserStore::Acknowledge(const QString& sender, const QString& recipient,
-                             const QString& msgid, qint32 state, bool senderOnline)
+bool CUserStore::Acknowledge(const QString& sender, const QString& recipient, const QString& msgid,
+                             qint32 state, bool senderOnline)
 {
     CQuery q(m_db, "UPDATE messages SET state = max(state, ?4), waiting = 0, "
                    "receipt_pending = CASE WHEN ?5 = 0 AND state = 0 THEN 1 "

@@ -49,7 +49,7 @@ public:
     // Accounts
     std::optional<CUserRecord> FindUser(const QString& email);
     qint64 UserId(const QString& email);
-    QString Nickname(const QString& email); // empty when not registered
+    QString Nickname(const QString& email);         // empty when not registered
     bool CreateUser(CUserRecord& user, qint64 now); // false when the address is taken
     void UpdateProfile(const CUserRecord& user);
     void SetPasswordHash(qint64 userId, const QString& hash);
@@ -72,7 +72,8 @@ public:
     void AddGroup(qint64 userId, const QString& group, bool expanded);
     void DeleteGroup(qint64 userId, const QString& group);
     void SetGroupExpanded(qint64 userId, const QString& group, bool expanded);
-    void AddName(qint64 userId, const QString& email, const QString& nickname, const QString& group);
+    void AddName(qint64 userId, const QString& email, const QString& nickname,
+                 const QString& group);
     void DeleteName(qint64 userId, const QString& email, const QString& group);
     void ChangeName(qint64 userId, const QString& email, const QString& nickname,
                     const QString& group);

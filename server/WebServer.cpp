@@ -29,7 +29,10 @@ bool CWebServer::Listen(const QHostAddress& address, quint16 port, QString* erro
     return true;
 }
 
-quint16 CWebServer::Port() const { return m_pListener ? m_pListener->serverPort() : 0; }
+quint16 CWebServer::Port() const
+{
+    return m_pListener ? m_pListener->serverPort() : 0;
+}
 
 QByteArray CWebServer::Reply(const QByteArray& requestLine) const
 {

@@ -4,8 +4,8 @@
 // ("/guide_v2.html"), a plain help page ("/help_v2.htm"), and "/" for the client's reachability
 // probe. HTTP/1.0, one request per connection, answered and closed.
 
-#include <QObject>
 #include <QHostAddress>
+#include <QObject>
 #include <QString>
 
 class QTcpServer;

@@ -172,8 +172,13 @@ void CContactList::Send(const QString& command, const QString& text, std::option
 
 ContactGroup* CContactList::MutableGroup(const ContactGroup* group) const
 {
-    // Every group handed out is owned here and was created non-const.
-    return const_cast<ContactGroup*>(group);
+    // Only groups of this list are acted on: a pointer kept from before a removal or a Reset
+    // finds nothing. Every group held here was created non-const.
+    if (!group)
+        return nullptr;
+    if (group == m_pOfflineGroup.get() || GroupIndex(group) >= 0)
+        return const_cast<ContactGroup*>(group);
+    return nullptr;
 }
 
 ContactGroup* CContactList::GroupByName(const QString& name) const
@@ -367,9 +372,9 @@ QStringList CContactList::GetGroupNames() const
 
 void CContactList::SetGroupExpanded(const ContactGroup* constGroup, bool expanded)
 {
-    if (!constGroup)
-        return;
     ContactGroup* group = MutableGroup(constGroup);
+    if (!group)
+        return;
     if (group->m_bExpanded != expanded) {
         group->m_bExpanded = expanded;
         if (group->m_nShown > 0 || m_bShowOffline)
@@ -383,7 +388,7 @@ void CContactList::SetGroupExpanded(const ContactGroup* constGroup, bool expande
 GroupSnapshot CContactList::GetGroupSnapshot(const ContactGroup* group) const
 {
     GroupSnapshot snapshot;
-    if (!group)
+    if (!MutableGroup(group))
         return snapshot;
     snapshot.m_strName = group->m_strName;
     snapshot.m_bExpanded = group->m_bExpanded;
@@ -408,7 +413,7 @@ QList<GroupSnapshot> CContactList::GetGroupSnapshots() const
 QList<std::pair<QString, QString>> CContactList::GetGroupMembers(const ContactGroup* group) const
 {
     QList<std::pair<QString, QString>> result;
-    if (!group)
+    if (!MutableGroup(group))
         return result;
     result.reserve(group->Count());
     for (const auto& entry : group->m_listEntries)
@@ -419,7 +424,7 @@ QList<std::pair<QString, QString>> CContactList::GetGroupMembers(const ContactGr
 QStringList CContactList::GetOnlineMembers(const ContactGroup* group) const
 {
     QStringList result;
-    if (!group)
+    if (!MutableGroup(group))
         return result;
     for (const auto& entry : group->m_listEntries) {
         if (entry->m_bShown)
@@ -430,7 +435,7 @@ QStringList CContactList::GetOnlineMembers(const ContactGroup* group) const
 
 GroupCount CContactList::CountGroup(const ContactGroup* group) const
 {
-    if (!group)
+    if (!MutableGroup(group))
         return {};
     return {group->m_nShown, group->Count() - group->m_nShown};
 }
@@ -793,9 +798,9 @@ bool CContactList::BlockContact(QString email, bool notifyServer)
         return false;
     if (notifyServer)
         Send(QStringLiteral("ADDBLOCKED"), email);
-    ForEachEntry(email, [](ContactEntry& e) { return !std::exchange(e.m_bBlocked, true); });
     m_listBlocked.append(email);
     m_setBlocked.insert(email);
+    ForEachEntry(email, [](ContactEntry& e) { return !std::exchange(e.m_bBlocked, true); });
     return true;
 }
 
@@ -804,9 +809,9 @@ bool CContactList::UnblockContact(QString email)
     if (!IsBlocked(email))
         return false;
     Send(QStringLiteral("DELETEBLOCKED"), email);
-    ForEachEntry(email, [](ContactEntry& e) { return std::exchange(e.m_bBlocked, false); });
     m_listBlocked.removeAll(email);
     m_setBlocked.remove(email);
+    ForEachEntry(email, [](ContactEntry& e) { return std::exchange(e.m_bBlocked, false); });
     return true;
 }
 

@@ -24,32 +24,32 @@ QString DefaultFontFamily()
     return QStringLiteral("Arial");
 }
 
-FontSpec MakeFont(ListFont font, const QString& family, int pointSize)
+FontStyle MakeFont(ListFont font, const QString& family, int pointSize)
 {
-    FontSpec spec;
-    spec.m_strFamily = family;
-    spec.m_nPointSize = pointSize;
+    FontStyle out;
+    out.m_strFamily = family;
+    out.m_nPointSize = pointSize;
     switch (font) {
     case ListFont::Normal:
         break;
     case ListFont::Bold:
-        spec.m_bBold = true;
+        out.m_bBold = true;
         break;
     case ListFont::Small:
-        spec.m_nPointSize = std::max(1, pointSize - 2);
+        out.m_nPointSize = std::max(1, pointSize - 2);
         break;
     case ListFont::StrikeItalicUnderline:
-        spec.m_bStrikeOut = true;
+        out.m_bStrikeOut = true;
         [[fallthrough]];
     case ListFont::ItalicUnderline:
-        spec.m_bItalic = true;
-        spec.m_bUnderline = true;
+        out.m_bItalic = true;
+        out.m_bUnderline = true;
         break;
     case ListFont::Strike:
-        spec.m_bStrikeOut = true;
+        out.m_bStrikeOut = true;
         break;
     }
-    return spec;
+    return out;
 }
 
 ListFont RowFont(const ContactEntry& entry)

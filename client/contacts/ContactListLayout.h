@@ -41,7 +41,7 @@ enum class ListFont
     StrikeItalicUnderline // blocked and away rows
 };
 
-struct FontSpec
+struct FontStyle
 {
     QString m_strFamily;
     int m_nPointSize = kDefaultFontSize;
@@ -49,11 +49,11 @@ struct FontSpec
     bool m_bItalic = false;
     bool m_bUnderline = false;
     bool m_bStrikeOut = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 
 QString DefaultFontFamily(); // "Arial"
-FontSpec MakeFont(ListFont font, const QString& family, int pointSize);
+FontStyle MakeFont(ListFont font, const QString& family, int pointSize);
 // Row height from the normal font's character height in pixels.
 constexpr int RowHeight(int charHeight)
 {

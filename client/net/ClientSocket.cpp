@@ -35,7 +35,7 @@ void CClientSocket::ReportClosed()
         return;
     m_bCloseReported = true;
     const int socketError = int(error());
-    close();
+    abort();
     m_pOwner->OnSocketClosed(socketError);
 }
 

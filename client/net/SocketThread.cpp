@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-Q_LOGGING_CATEGORY(lcNet, "qv.net", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcConnection, "qv.net", QtWarningMsg)
 
 // Lives on the socket thread and turns each wake-up into a drain of the request mailbox.
 class CSocketThreadReceiver : public QObject
@@ -132,7 +132,7 @@ void CSocketThread::Handle(MailboxItem& item)
         HandleReset(ResetMode(item.m_nValue));
         break;
     default:
-        qCWarning(lcNet) << "unknown request" << item.m_nCode;
+        qCWarning(lcConnection) << "unknown request" << item.m_nCode;
         break;
     }
     UpdateObservers();
@@ -190,7 +190,7 @@ bool CSocketThread::SendOne(const Packet& packet)
         return true;
     // Not sent whole: a refused, failed or cut-short send leaves the stream unusable (the
     // server may hold half a message), so the connection ends here and is reported closed.
-    qCDebug(lcNet) << "send failed with" << result << "- closing the connection";
+    qCDebug(lcConnection) << "send failed with" << result << "- closing the connection";
     m_bConnected = false;
     m_pSocket->ReportClosed();
     m_pSocket->StopWatching();
@@ -222,11 +222,11 @@ void CSocketThread::HandleConnect(const ConnectRequest& request, qint32 successC
     }
     m_bConnected = connected;
     if (!connected) {
-        qCDebug(lcNet) << "connect failed";
+        qCDebug(lcConnection) << "connect failed";
         Notify(MailboxItem(NTF_CONNECT_FAILED));
         return;
     }
-    qCDebug(lcNet) << "connected to" << socket.peerName() << socket.peerPort();
+    qCDebug(lcConnection) << "connected to" << socket.peerName() << socket.peerPort();
     socket.WatchForClose();
     m_bHoldBacklog = request.m_hold == BacklogHold::UntilSendFirst;
     FlushSendQueue();

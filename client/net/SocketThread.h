@@ -35,7 +35,7 @@
 #include <deque>
 #include <memory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcNet)
+Q_DECLARE_LOGGING_CATEGORY(lcConnection)
 
 class CClientSocket;
 class Packet;

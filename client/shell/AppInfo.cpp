@@ -20,7 +20,8 @@ int webPort()
 QString onlineHelpUrl()
 {
     const int port = webPort();
-    const QString hostPart = port == 80 ? publicHost() : publicHost() + QLatin1Char(':') + QString::number(port);
+    const QString hostPart =
+        port == 80 ? publicHost() : publicHost() + QLatin1Char(':') + QString::number(port);
     return QStringLiteral("http://") + hostPart + QStringLiteral("/help_v2.htm");
 }
 

@@ -23,7 +23,6 @@ bool ServerTestClient::waitForDisconnected(int ms)
     return spy.wait(ms) || m_socket.state() == QAbstractSocket::UnconnectedState;
 }
 
-
 void ServerTestClient::send(const QString& to, const QString& command, const QStringList& strings)
 {
     Packet packet;
@@ -83,7 +82,10 @@ std::unique_ptr<Packet> ServerTestClient::next(int ms)
     return p;
 }
 
-bool ServerTestClient::has(const QString& command) const { return countOf(command) > 0; }
+bool ServerTestClient::has(const QString& command) const
+{
+    return countOf(command) > 0;
+}
 
 int ServerTestClient::countOf(const QString& command) const
 {
@@ -149,9 +151,12 @@ bool ServerTestClient::signOnChain(const QString& password)
             if (!contacts.contains(group->GetStringAtIndex(j)))
                 contacts.append(group->GetStringAtIndex(j));
     }
-    return step("REQUESTLOGGEDON", "LOGGEDON", contacts) &&
-           step("REQUESTOFFLINEMESSAGES", "RECEIVEDMESSAGES") &&
-           step("REQUESTSENTMESSAGES", "SENTMESSAGES");
+    if (!step("REQUESTLOGGEDON", "LOGGEDON", contacts) ||
+        !step("REQUESTOFFLINEMESSAGES", "OFFLINEMESSAGES") ||
+        !waitFor(QStringLiteral("RECEIVEDMESSAGES")) ||
+        !step("REQUESTSENTMESSAGES", "SENTMESSAGES"))
+        return false;
+    return true;
 }
 
 QStringList ServerTestClient::strings(const Packet& packet, int from)
@@ -160,4 +165,23 @@ QStringList ServerTestClient::strings(const Packet& packet, int from)
     for (int i = from; i < packet.ParamCount(); ++i)
         list.append(packet.GetStringAtIndex(i));
     return list;
+}
+
+void ServerTestClient::sendToMany(const QStringList& recipients, const QString& id,
+                                  const QString& text, const QString& from)
+{
+    Packet body;
+    body.AddStringParam(id);
+    body.AddStringParam(QStringLiteral("personal"));
+    body.AddStringParam(text);
+    body.AddStringParam(QString());
+    QByteArray wire;
+    body.MakeBuffer(wire);
+    Packet p;
+    p.AddHeader(QStringLiteral("SERVER"), QStringLiteral("SENDTOMANY"),
+                from.isEmpty() ? m_strEmail : from);
+    for (const QString& r : recipients)
+        p.AddStringParam(r);
+    p.AddParam("binary", qint32(wire.size()), wire.constData());
+    send(p);
 }

@@ -48,8 +48,13 @@ public:
 
     // Conveniences over the protocol.
     QString registerUser(const QString& nickname, const QString& password); // result word
-    bool signOn(const QString& password);          // NETANNOUNCE until ACCEPT
-    bool signOnChain(const QString& password);     // the whole chain up to SENTMESSAGES
+    bool signOn(const QString& password);      // NETANNOUNCE until ACCEPT
+    bool signOnChain(const QString& password); // the whole chain up to SENTMESSAGES
+
+    // SENDTOMANY with a message body of id, personal message, text and no quoted text; the
+    // from-field is this client's address unless another is given.
+    void sendToMany(const QStringList& recipients, const QString& id, const QString& text,
+                    const QString& from = QString());
 
     static QStringList strings(const Packet& packet, int from = 0);
 

@@ -13,10 +13,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("nickname");
         QTest::addColumn<QString>("password");
-        QTest::newRow("no at sign") << "nobody.example.org" << "Nick" << "pw";
-        QTest::newRow("empty e-mail") << "" << "Nick" << "pw";
-        QTest::newRow("empty nickname") << "n1@example.org" << "" << "pw";
-        QTest::newRow("empty password") << "n2@example.org" << "Nick" << "";
+        QTest::newRow("no at sign") << "nobody.example.org"
+                                    << "Nick"
+                                    << "pw";
+        QTest::newRow("empty e-mail") << ""
+                                      << "Nick"
+                                      << "pw";
+        QTest::newRow("empty nickname") << "n1@example.org"
+                                        << ""
+                                        << "pw";
+        QTest::newRow("empty password") << "n2@example.org"
+                                        << "Nick"
+                                        << "";
     }
     void registerRefusesBadFields()
     {
@@ -253,7 +261,8 @@ private Q_SLOTS:
         ServerTestClient owner(send.m_strFrom);
         QVERIFY(owner.connectTo(m_server.port()));
         QVERIFY(owner.signOn(password()));
-        owner.send(QStringLiteral("SERVER"), QStringLiteral("REQUESTGROUP"), {QStringLiteral("Work")});
+        owner.send(QStringLiteral("SERVER"), QStringLiteral("REQUESTGROUP"),
+                   {QStringLiteral("Work")});
         const auto group = owner.waitFor(QStringLiteral("GROUP"));
         QVERIFY(group);
         QCOMPARE(ServerTestClient::strings(*group),

@@ -73,7 +73,9 @@ public:
     // --- HTTP (proxy and web server)
     // Replies to the next CONNECT requests, in order; once used up, CONNECT gets 200.
     void AddConnectReply(const QByteArray& reply);
-    // The reply to every GET request (sent whole, then the connection closes).
+    // Replies to the next GET requests, in order; once used up, every GET gets the one of
+    // SetGetReply. Each is sent whole, then the connection closes.
+    void AddGetReply(const QByteArray& reply) { m_listGetReplies.append(reply); }
     void SetGetReply(const QByteArray& reply) { m_baGetReply = reply; }
     // Read HTTP requests but never answer them (a proxy that hangs).
     void SetHttpSilent(bool silent) { m_bHttpSilent = silent; }
@@ -103,6 +105,7 @@ private:
     std::vector<int> m_listPacketConnections;
     int m_nNextPacket = 0;
     QList<QByteArray> m_listConnectReplies;
+    QList<QByteArray> m_listGetReplies;
     QByteArray m_baGetReply;
     bool m_bHttpSilent = false;
     QList<QByteArray> m_listHttpRequests;

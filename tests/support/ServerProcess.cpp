@@ -22,7 +22,10 @@ ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
 
 ServerProcess::ServerProcess(Options options) : m_options(std::move(options)) {}
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess()
+{
+    stop();
+}
 
 QString ServerProcess::binaryPath()
 {
@@ -30,7 +33,10 @@ QString ServerProcess::binaryPath()
     return QDir(bin.isEmpty() ? QStringLiteral(".") : bin).filePath(QStringLiteral("qvserverd"));
 }
 
-QString ServerProcess::databasePath() const { return m_dir.filePath(QStringLiteral("qv.db")); }
+QString ServerProcess::databasePath() const
+{
+    return m_dir.filePath(QStringLiteral("qv.db"));
+}
 
 bool ServerProcess::isRunning() const
 {
@@ -44,13 +50,18 @@ bool ServerProcess::start()
         m_strError = QStringLiteral("no temporary folder");
         return false;
     }
-    QStringList args = {QStringLiteral("--port"), QStringLiteral("0"),
+    QStringList args = {QStringLiteral("--port"),
+                        QStringLiteral("0"),
                         QStringLiteral("--web-port"),
                         m_options.m_bWeb ? QStringLiteral("auto") : QStringLiteral("0"),
-                        QStringLiteral("--listen"), host(),
-                        QStringLiteral("--database"), databasePath(),
-                        QStringLiteral("--pwhash-cost"), QStringLiteral("min"),
-                        QStringLiteral("--config"), m_dir.filePath(QStringLiteral("none.conf"))};
+                        QStringLiteral("--listen"),
+                        host(),
+                        QStringLiteral("--database"),
+                        databasePath(),
+                        QStringLiteral("--pwhash-cost"),
+                        QStringLiteral("min"),
+                        QStringLiteral("--config"),
+                        m_dir.filePath(QStringLiteral("none.conf"))};
     args += m_options.m_listExtra;
     // An empty config file keeps the user's own one out of the test.
     QFile(m_dir.filePath(QStringLiteral("none.conf"))).open(QIODevice::WriteOnly);

@@ -15,8 +15,8 @@ class ServerProcess
 public:
     struct Options
     {
-        bool m_bWeb = false;      // also serve the web pages on an ephemeral port
-        QStringList m_listExtra;  // further command-line options
+        bool m_bWeb = false;     // also serve the web pages on an ephemeral port
+        QStringList m_listExtra; // further command-line options
     };
 
     ServerProcess();
@@ -28,8 +28,8 @@ public:
     // Starts the server and waits (bounded) until it listens. A second start reuses the same
     // database, so a test can stop or kill it and start it again.
     bool start();
-    void stop();  // SIGTERM and wait
-    void kill();  // SIGKILL and wait: nothing gets a chance to be written
+    void stop(); // SIGTERM and wait
+    void kill(); // SIGKILL and wait: nothing gets a chance to be written
     bool isRunning() const;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }

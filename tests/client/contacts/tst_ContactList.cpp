@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <random>
+
 namespace {
 
 class FakeFlashTimer final : public IFlashTimer
@@ -99,6 +101,7 @@ private slots:
     void entryOrder_data();
     void entryOrder();
     void insertionAfterRenameWalksFromHead();
+    void orderMatchesLinearWalk();
     void groupRules();
     void contactInTwoGroups();
     void removeGroupKeepsContactsOfOtherGroups();
@@ -116,6 +119,7 @@ private slots:
     void groupExpandedPackets();
     void flashingExpandsAndBlinks();
     void flashingOfflineContact();
+    void defaultTimerBlinks();
     void resetKeepsFlashListAndShowOffline();
     void toggleShowOffline();
     void changeSignals();
@@ -183,6 +187,58 @@ void TestContactList::insertionAfterRenameWalksFromHead()
     QCOMPARE(NicknamesOf(f.list().FindGroup("g")), (QStringList{"b", "a", "bb", "d"}));
     f.list().AddContact("g", "a0@x", "A");
     QCOMPARE(NicknamesOf(f.list().FindGroup("g")), (QStringList{"A", "b", "a", "bb", "d"}));
+}
+
+void TestContactList::orderMatchesLinearWalk()
+{
+    // Random adds, renames and removals in one group against the plain rule: walk from the
+    // head, insert before the first strictly greater nickname; renames never move an entry.
+    Fixture f({"g"});
+    QList<std::pair<QString, QString>> reference; // (e-mail, nickname)
+    std::minstd_rand random;
+    const auto nick = [&random] {
+        static const QStringList names{"", "a", "A", "b", "B", "ab", "Ab", "ba", "c", "[", "_"};
+        return names[int(random() % names.size())];
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const QString email = QString("u%1@x").arg(int(random() % 40));
+        const auto it = std::find_if(reference.begin(), reference.end(),
+                                     [&](const auto& e) { return e.first == email; });
+        switch (random() % 3) {
+        case 0: {
+            // Adding an address the group holds already changes nothing.
+            const QString n = nick();
+            if (it == reference.end()) {
+                auto pos = std::find_if(reference.begin(), reference.end(), [&](const auto& e) {
+                    return CContactList::CompareNames(e.second, n) > 0;
+                });
+                reference.insert(pos, {email, n});
+            }
+            f.list().AddContact("g", email, n);
+            break;
+        }
+        case 1:
+            if (it != reference.end()) {
+                it->second = nick();
+                f.list().SetNicknameInGroup("g", email, it->second);
+            }
+            break;
+        default:
+            if (it != reference.end()) {
+                reference.erase(it);
+                f.list().RemoveContact(email, "g");
+            }
+            break;
+        }
+    }
+    QStringList expected;
+    for (const auto& e : std::as_const(reference))
+        expected << e.first;
+    QStringList actual;
+    for (const auto& e : f.list().FindGroup("g")->m_listEntries)
+        actual << e->m_strEmail;
+    QCOMPARE(actual, expected);
+    QCOMPARE(f.list().OfflineGroup()->Count(), reference.size());
 }
 
 void TestContactList::groupRules()
@@ -564,6 +620,16 @@ void TestContactList::groupExpandedPackets()
     QCOMPARE(f.m_listSent[0].m_nQueueStatus, 1);
     QCOMPARE(headers.size(), 5);
     QVERIFY(f.list().OfflineGroup()->m_bExpanded);
+
+    // A group that is not this list's own (kept from before a Reset, say) is left alone.
+    ContactGroup foreign;
+    foreign.m_strName = "My Group";
+    foreign.m_nShown = 3;
+    f.list().SetGroupExpanded(&foreign, false);
+    QVERIFY(foreign.m_bExpanded);
+    QCOMPARE(f.m_listSent.size(), 2);
+    QCOMPARE(f.list().CountGroup(&foreign), (GroupCount{0, 0}));
+    QVERIFY(f.list().GetGroupSnapshot(&foreign).m_strName.isEmpty());
 }
 
 void TestContactList::flashingExpandsAndBlinks()
@@ -634,6 +700,19 @@ void TestContactList::flashingOfflineContact()
     f.list().SetFlashing("stranger@x", true);
     QCOMPARE(f.list().GetFlashingList(), QStringList{"stranger@x"});
     QVERIFY(f.m_pTimer->IsActive());
+}
+
+void TestContactList::defaultTimerBlinks()
+{
+    // The model's own timer drives the blink when none is injected.
+    CContactList list;
+    list.AddGroup("G", true);
+    list.AddContact("G", "p@x", "P");
+    list.SetFlashing("p@x", true);
+    QTRY_VERIFY_WITH_TIMEOUT(list.GetFlashPhase(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!list.GetFlashPhase(), 10000);
+    list.SetFlashing("p@x", false);
+    QVERIFY(!list.GetFlashPhase());
 }
 
 void TestContactList::resetKeepsFlashListAndShowOffline()

@@ -82,7 +82,7 @@ private slots:
     void fonts();
     void colours_data();
     void colours();
-    void rowHeightAndFontSpecs();
+    void rowHeightAndFontStyles();
     void background();
     void hitAreas_data();
     void hitAreas();
@@ -269,23 +269,23 @@ void TestContactListLayout::colours()
     QCOMPARE(kHoverRgb, 0xffff0000u);
 }
 
-void TestContactListLayout::rowHeightAndFontSpecs()
+void TestContactListLayout::rowHeightAndFontStyles()
 {
     QCOMPARE(RowHeight(16), 20);
     QCOMPARE(RowHeight(13), 16);
     QCOMPARE(RowHeight(15), 18);
     QCOMPARE(DefaultFontFamily(), QString("Arial"));
-    const FontSpec small = MakeFont(ListFont::Small, "Arial", 10);
+    const FontStyle small = MakeFont(ListFont::Small, "Arial", 10);
     QCOMPARE(small.m_nPointSize, 8);
     QVERIFY(!small.m_bBold && !small.m_bItalic);
-    const FontSpec all = MakeFont(ListFont::StrikeItalicUnderline, "Arial", 12);
+    const FontStyle all = MakeFont(ListFont::StrikeItalicUnderline, "Arial", 12);
     QVERIFY(all.m_bStrikeOut && all.m_bItalic && all.m_bUnderline && !all.m_bBold);
     QCOMPARE(all.m_nPointSize, 12);
-    const FontSpec iu = MakeFont(ListFont::ItalicUnderline, "Arial", 12);
+    const FontStyle iu = MakeFont(ListFont::ItalicUnderline, "Arial", 12);
     QVERIFY(!iu.m_bStrikeOut && iu.m_bItalic && iu.m_bUnderline);
     QVERIFY(MakeFont(ListFont::Bold, "X", 9).m_bBold);
     QVERIFY(MakeFont(ListFont::Strike, "X", 9).m_bStrikeOut);
-    QCOMPARE(MakeFont(ListFont::Normal, "X", 9), (FontSpec{"X", 9}));
+    QCOMPARE(MakeFont(ListFont::Normal, "X", 9), (FontStyle{"X", 9}));
 }
 
 void TestContactListLayout::background()

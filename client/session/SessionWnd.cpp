@@ -1,0 +1,211 @@
+#include "session/SessionWnd.h"
+
+#include "Packet.h"
+#include "contacts/ContactList.h"
+#include "net/ConnectionSettings.h"
+#include "net/ServerDiscovery.h"
+#include "net/SocketThread.h"
+#include "shell/SettingsStore.h"
+
+#include <QEvent>
+
+Q_LOGGING_CATEGORY(lcSession, "qv.session", QtWarningMsg)
+
+CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
+    : CSessionWnd(services, Timings{}, parent)
+{
+}
+
+CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent)
+    : QObject(parent), m_ui(services.ui), m_contacts(services.contacts),
+      m_settings(services.settings), m_env(services.environment),
+      m_idleSampler(services.idleSampler), m_clock(services.clock), m_timings(timings),
+      m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
+      m_pDiscovery(std::make_unique<CServerDiscovery>())
+{
+    setObjectName(QStringLiteral("Noname"));
+    m_pSocketThread->start();
+    m_pSocketThread->SetOwner(&m_mailbox);
+    Mailbox::DrainWhenIdle(this, [this] { DrainNotifications(); });
+    connect(m_pDiscovery.get(), &CServerDiscovery::finished, this,
+            &CSessionWnd::OnDiscoveryFinished);
+
+    m_contacts.SetPacketSink([this](const Packet& packet) { PostPacket(packet, 1); });
+
+    m_timerIdleSample.setInterval(m_timings.idleSampleMs);
+    m_timerReconnect.setInterval(m_timings.reconnectDelayMs);
+    m_timerReconnect.setSingleShot(true);
+    m_timerMailboxPoll.setInterval(m_timings.mailboxPollMs);
+    connect(&m_timerIdleSample, &QTimer::timeout, this, &CSessionWnd::OnIdleSampleTimer);
+    connect(&m_timerReconnect, &QTimer::timeout, this, &CSessionWnd::OnReconnectTimer);
+    connect(&m_timerKeepAlive, &QTimer::timeout, this, &CSessionWnd::OnKeepAliveTimer);
+    connect(&m_timerMailboxPoll, &QTimer::timeout, this, &CSessionWnd::DrainNotifications);
+
+    m_listRecentUsers = m_settings.RecentUsers();
+
+    InstallHandlers();
+}
+
+CSessionWnd::~CSessionWnd()
+{
+    m_contacts.SetPacketSink({});
+    // The thread ends before the mailbox it reports to.
+    m_pSocketThread.reset();
+}
+
+// --- Sending ---------------------------------------------------------------------------------
+
+std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus)
+{
+    // Through the wire form, as the socket thread will send it: header values in lower case.
+    auto copy = std::make_unique<Packet>(&packet);
+    copy->SetQueueStatus(queueStatus);
+    return copy;
+}
+
+void CSessionWnd::PostPacket(const Packet& packet, int queueStatus)
+{
+    m_pSocketThread->PostPacket(WireCopy(packet, queueStatus));
+}
+
+void CSessionWnd::PostCommand(const QString& to, const QString& command, const QStringList& texts)
+{
+    Q_ASSERT(texts.size() <= 4);
+    Packet packet;
+    packet.AddHeader(to, command);
+    for (const QString& text : texts)
+        packet.AddStringParam(text);
+    PostPacket(packet, 1);
+}
+
+std::unique_ptr<Packet> CSessionWnd::MakePrefPacket(LongPref pref, qint32 value)
+{
+    auto packet = std::make_unique<Packet>();
+    packet->AddHeader(QStringLiteral("SERVER"), QStringLiteral("NEWLONGPREFS"));
+    packet->AddStringParam(CSessionPrefs::Name(pref));
+    packet->AddLongParam(value);
+    return packet;
+}
+
+std::unique_ptr<Packet> CSessionWnd::MakePrefPacket(StringPref pref, const QString& value)
+{
+    auto packet = std::make_unique<Packet>();
+    packet->AddHeader(QStringLiteral("SERVER"), QStringLiteral("NEWSTRINGPREFS"));
+    packet->AddStringParam(CSessionPrefs::Name(pref));
+    packet->AddStringParam(value);
+    return packet;
+}
+
+QStringList CSessionWnd::UniqueContactEmails() const
+{
+    QStringList emails;
+    const QList<ContactInfo> contacts = m_contacts.GetUniqueContacts();
+    emails.reserve(contacts.size());
+    for (const ContactInfo& contact : contacts)
+        emails.append(contact.m_strEmail);
+    return emails;
+}
+
+void CSessionWnd::SendRequestLoggedOn()
+{
+    Packet packet;
+    packet.AddHeader(QStringLiteral("SERVER"), QStringLiteral("REQUESTLOGGEDON"));
+    for (const QString& email : UniqueContactEmails())
+        packet.AddStringParam(email);
+    PostPacket(packet, 1);
+}
+
+QString CSessionWnd::SenderDisplay(const QString& email) const
+{
+    const auto contact = m_contacts.FindContact(email, QString());
+    if (!contact)
+        return email;
+    return contact->m_strNickname + QStringLiteral(" (") + email + QLatin1Char(')');
+}
+
+// --- Notifications ---------------------------------------------------------------------------
+
+bool CSessionWnd::event(QEvent* e)
+{
+    if (e->type() == Mailbox::WakeEventType()) {
+        DrainNotifications();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void CSessionWnd::DrainNotifications()
+{
+    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); });
+}
+
+void CSessionWnd::HandleNotification(MailboxItem& item)
+{
+    switch (item.m_nCode) {
+    case CSocketThread::NTF_PACKET:
+        if (item.m_pPacket)
+            Dispatch(std::move(item.m_pPacket));
+        break;
+    case CSocketThread::NTF_SIGNON_CONNECTED:
+        OnSignOnConnected();
+        break;
+    case CSocketThread::NTF_RECONNECTED:
+        OnReconnected();
+        break;
+    case CSocketThread::NTF_SOCKET_CLOSED:
+        // Only a connection of the running session counts; a socket that closes after the
+        // user signed off is old news.
+        if (m_bSignedOn || m_bReconnecting)
+            OnConnectionLost();
+        break;
+    case CSocketThread::NTF_CONNECT_FAILED:
+        if (m_bReconnecting)
+            OnConnectionLost();
+        else
+            OnSignOnConnectFailed();
+        break;
+    default:
+        qCWarning(lcSession) << "unknown notification" << item.m_nCode;
+        break;
+    }
+}
+
+// --- Dispatch --------------------------------------------------------------------------------
+
+void CSessionWnd::SetCommandHandler(Command command, CommandHandler handler)
+{
+    m_handlers[std::size_t(command)] = std::move(handler);
+}
+
+void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
+{
+    // Command words are ASCII; only ASCII letters change case, like the lower-casing on receipt.
+    QString& word = packet->m_strCommand;
+    for (QChar& c : word) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    const auto command = CommandTable::Find(word);
+    if (!command) {
+        qCDebug(lcSession) << "dropped unknown command" << word;
+        return;
+    }
+    qCDebug(lcSession) << "dispatch" << word << "from" << packet->m_strFrom;
+    const CommandHandler& handler = m_handlers[std::size_t(*command)];
+    if (handler)
+        handler(*packet);
+}
+
+// --- Settings --------------------------------------------------------------------------------
+
+ConnectionSettings CSessionWnd::ReadConnectionSettings()
+{
+    ConnectionSettings s;
+    s.m_nUsePublic = m_settings.Get(SettingKey::UsePublic);
+    s.m_strDefaultServer = m_settings.Get(SettingKey::DefaultServer);
+    s.m_nDefaultServerPort = m_settings.Get(SettingKey::DefaultServerPort);
+    s.m_nUseProxy = m_settings.Get(SettingKey::UseProxy);
+    s.m_strProxy = m_settings.Get(SettingKey::Proxy);
+    s.m_nProxyPort = m_settings.Get(SettingKey::Port);
+    return s;
+}

@@ -1,0 +1,304 @@
+#pragma once
+
+// The session: everything that belongs to the signed-on user. It owns the socket thread and the
+// notification mailbox through which that thread reports, runs the sign-on and its request
+// chain, dispatches every incoming command, holds the server-stored preferences and the user's
+// own presence, keeps the connection alive and restores it when the server drops it. Every
+// other part of the client sends through PostPacket, PostCommand or PostBatch.
+//
+// Core only: the screen, sounds, the secret store, the idle sampler and the clock are reached
+// through the interfaces given at construction. Everything runs on the user-interface thread.
+
+#include "net/MailboxItem.h"
+#include "net/ServerAddress.h"
+#include "session/CommandTable.h"
+#include "session/SessionPrefs.h"
+#include "session/SessionUi.h"
+#include "session/UserProfile.h"
+#include "shell/SettingsKeys.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSession)
+
+class CContactList;
+class CServerDiscovery;
+class CSettingsStore;
+class CSocketThread;
+class IIdleSampler;
+class ISessionClock;
+class Packet;
+struct ConnectionSettings;
+
+// The secret store and the sounds, as the session needs them.
+class ISessionEnvironment
+{
+public:
+    virtual ~ISessionEnvironment() = default;
+    // The remembered password ("AutoPassword") in the protected secret store; empty when none.
+    virtual QString ReadRememberedPassword() = 0;
+    virtual void RememberPassword(const QString& password) = 0;
+    // Plays the sound named by soundKey when switchKey is not 0, without waiting.
+    virtual void PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey) = 0;
+};
+
+// What the session works with; none of it is owned, all of it outlives the session.
+struct SessionServices
+{
+    ISessionUi& ui;
+    CContactList& contacts;
+    CSettingsStore& settings;
+    ISessionEnvironment& environment;
+    IIdleSampler& idleSampler;
+    ISessionClock& clock;
+};
+
+class CSessionWnd : public QObject
+{
+    Q_OBJECT
+public:
+    // Periods of the session's timers. The defaults are the product's; tests shorten them.
+    struct Timings
+    {
+        int idleSampleMs = 250;      // timer 1029
+        int reconnectDelayMs = 5000; // timer 1047
+        int keepAliveUnitMs = 1000;  // timer 1048 runs "ProxyTimeout" units
+        int mailboxPollMs = 1000;    // timer 1089
+    };
+    static constexpr int kTimerIdleSample = 1029;
+    static constexpr int kTimerReconnect = 1047;
+    static constexpr int kTimerKeepAlive = 1048;
+    static constexpr int kTimerMailboxPoll = 1089;
+    static constexpr int kMaxReconnectAttempts = 50;
+    static constexpr int kPointerSlackPixels = 5; // pointer moves up to this are not activity
+
+    using CommandHandler = std::function<void(const Packet&)>;
+
+    explicit CSessionWnd(const SessionServices& services, QObject* parent = nullptr);
+    CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent = nullptr);
+    ~CSessionWnd() override;
+
+    // --- Sending -------------------------------------------------------------------------
+    // Posts a copy of packet, made through the wire form, with the given queue status
+    // (1: may wait in the send queue; 0: now or never). The caller keeps its packet.
+    void PostPacket(const Packet& packet, int queueStatus = 1);
+    // A queued message with up to four text parameters.
+    void PostCommand(const QString& to, const QString& command, const QStringList& texts = {});
+    // Sends the packets one per NEXTPREF behind the wait dialog and ends with REQUESTLOGGEDON.
+    // Returns when the wait dialog closes: true when the batch completed, false on Cancel (the
+    // batch then goes on without the dialog).
+    bool PostBatch(std::vector<std::unique_ptr<Packet>> packets);
+    // NEWLONGPREFS / NEWSTRINGPREFS with a single pair, for callers that send or batch them.
+    static std::unique_ptr<Packet> MakePrefPacket(LongPref pref, qint32 value);
+    static std::unique_ptr<Packet> MakePrefPacket(StringPref pref, const QString& value);
+
+    // --- Sign-on ---------------------------------------------------------------------------
+    // mode 0 asks with the login dialog (showing email when not empty); mode 1 is the automatic
+    // sign-on of start-up. True when a connection attempt was started.
+    bool SignOn(int mode, const QString& email);
+    void LogOff();
+    void SignOffCleanup();
+
+    // --- Own presence ----------------------------------------------------------------------
+    void SetOwnAway(bool on);
+    void SetOwnHidden(bool on);
+    void OnStatusEntryChosen(StatusEntry entry);
+    void OnAwayButton();
+
+    // --- Preferences -----------------------------------------------------------------------
+    qint32 GetPref(LongPref pref) const { return m_prefs.Get(pref); }
+    QString GetPref(StringPref pref) const { return m_prefs.Get(pref); }
+    // Stores the value and acts on it; the values that travel alone ("Popup Messages",
+    // "Always Accept Chat", "Ask To Save Conf", "Ask Before Exit", "Show In Who Online",
+    // "Show IP") are sent at once while signed on.
+    void SetPref(LongPref pref, qint32 value);
+    void SetPref(StringPref pref, const QString& value);
+
+    // --- Incoming commands -----------------------------------------------------------------
+    // Replaces the handler of one command word; later subsystems install theirs here.
+    void SetCommandHandler(Command command, CommandHandler handler);
+    // Upper-cases the command word in the packet, runs its handler, frees the packet.
+    void Dispatch(std::unique_ptr<Packet> packet);
+
+    // --- State for the windows ---------------------------------------------------------------
+    bool IsSignedOn() const { return m_bSignedOn; }
+    bool IsReconnecting() const { return m_bReconnecting; }
+    int ReconnectAttempts() const { return m_nReconnectAttempts; }
+    bool IsAway() const { return m_bAwayState; }
+    bool IsHidden() const { return m_bHiddenState; }
+    bool IsManualAway() const { return m_bManualAway; }
+    QString UserEmail() const { return m_strUserEmail; }
+    QString OwnNickname() const { return m_strOwnNickname; }
+    QString OwnAwayMessage() const { return m_strOwnAwayMessage; }
+    QString OwnPersonalMessage() const { return m_strOwnPersonalMessage; }
+    const CUserProfile& OwnProfile() const { return m_ownProfile; }
+    const CUserProfile& LastInfo() const { return m_lastInfo; }
+    QString RegisterResult() const { return m_strRegisterResult; }
+    QString RegisterText() const { return m_strRegisterText; }
+    QStringList RecentUsers() const { return m_listRecentUsers; }
+    const ServerList& Servers() const { return m_listServers; }
+    bool IsBatchActive() const { return m_bBatchActive; }
+    // "nickname (address)" for a contact, the address alone otherwise.
+    QString SenderDisplay(const QString& email) const;
+    CSocketThread& SocketThread() { return *m_pSocketThread; }
+    CContactList& Contacts() { return m_contacts; }
+
+    // The timers, for the windows' and tests' inspection.
+    const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
+    const QTimer& ReconnectTimer() const { return m_timerReconnect; }
+    const QTimer& KeepAliveTimer() const { return m_timerKeepAlive; }
+    const QTimer& MailboxPollTimer() const { return m_timerMailboxPoll; }
+
+public Q_SLOTS:
+    void DrainNotifications();
+    void OnIdleSampleTimer(); // timer 1029
+    void OnReconnectTimer();  // timer 1047
+    void OnKeepAliveTimer();  // timer 1048
+
+Q_SIGNALS:
+    // The connection dropped and a reconnection cycle runs: registered log windows disable
+    // their controls, conference windows show the loss; both registries are then emptied.
+    void connectionLost();
+    // The user's session ended: every registered log and conference window closes.
+    void sessionEnded();
+    // A contact went away or came back (conference windows show it).
+    void contactAwayChanged(const QString& email, bool away);
+    // A contact signed off (the file transfer window ends its transfers with it).
+    void contactSignedOff(const QString& email);
+    // The user's own state changed (signed on, away, hidden, reconnecting).
+    void stateChanged();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    enum class Stage
+    {
+        SignedOff,
+        FindingServer, // discovery for a sign-on
+        Connecting,    // REQ_CONNECT posted for a sign-on
+        Verifying,     // NETANNOUNCE sent
+        SignedOn,      // ACCEPT received
+        Reconnecting,
+    };
+    enum class DiscoveryPurpose
+    {
+        None,
+        SignOn,
+        Reconnect
+    };
+
+    struct PendingGroupFlag
+    {
+        QString name;
+        bool expanded = true;
+    };
+
+    static std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus);
+    void InstallHandlers();
+    void HandleNotification(MailboxItem& item);
+    ConnectionSettings ReadConnectionSettings();
+    void StartDiscovery(DiscoveryPurpose purpose);
+    void OnDiscoveryFinished(const ServerList& list);
+    void OnSignOnConnected();
+    void OnSignOnConnectFailed();
+    void OnConnectionLost();
+    void OnReconnected();
+    void StartSignedOnTimers();
+    void StopAllTimers();
+    void RememberRecentUser();
+    void SendRequestLoggedOn();
+    QStringList UniqueContactEmails() const;
+    void ApplyPref(LongPref pref, qint32 value);
+    void ApplyPref(StringPref pref, const QString& value);
+    void SetPopupMessages(qint32 value);
+    void ShowTrayIcon(TrayIcon icon);
+    void RejectSignOn(const Packet& packet, const QString& statusText, bool clearAutoEmail);
+
+    // Handlers of the incoming commands that belong to the session.
+    void OnError(const Packet& p);
+    void OnAccept(const Packet& p);
+    void OnWrongPassword(const Packet& p);
+    void OnNotInDb(const Packet& p);
+    void OnNotRegistered(const Packet& p);
+    void OnGroupNames(const Packet& p);
+    void OnGroup(const Packet& p);
+    void OnLoggedOn(const Packet& p);
+    void OnKill(const Packet& p);
+    void OnRegisterResponse(const Packet& p);
+    void OnLogin(const Packet& p);
+    void OnLogoff(const Packet& p);
+    void OnAway(const Packet& p);
+    void OnBack(const Packet& p);
+    void OnBlockList(const Packet& p);
+    void OnNickname(const Packet& p);
+    void OnAwayMessage(const Packet& p);
+    void OnPersonalMessage(const Packet& p);
+    void OnNextPref(const Packet& p);
+    void OnLongPrefs(const Packet& p);
+    void OnStringPrefs(const Packet& p);
+    void OnUserInfo(const Packet& p);
+    void OnInfo(const Packet& p);
+
+    // Links, not owned.
+    ISessionUi& m_ui;
+    CContactList& m_contacts;
+    CSettingsStore& m_settings;
+    ISessionEnvironment& m_env;
+    IIdleSampler& m_idleSampler;
+    ISessionClock& m_clock;
+    const Timings m_timings;
+
+    // Owned machinery.
+    Mailbox m_mailbox; // m_csMailbox + m_listNotifications
+    std::unique_ptr<CSocketThread> m_pSocketThread;
+    std::unique_ptr<CServerDiscovery> m_pDiscovery;
+    DiscoveryPurpose m_discoveryPurpose = DiscoveryPurpose::None;
+    ServerList m_listServers;
+    QStringList m_listRecentUsers;
+    QStringList m_listPendingGroupNames;
+    QList<PendingGroupFlag> m_listPendingGroupFlags;
+    std::array<CommandHandler, kCommandCount> m_handlers;
+
+    Stage m_stage = Stage::SignedOff;
+    bool m_bSignedOn = false;
+    bool m_bReconnecting = false;
+    int m_nReconnectAttempts = 0;
+
+    // Identity and own texts.
+    QString m_strUserEmail;
+    QString m_strPassword;
+    QString m_strOwnNickname;
+    QString m_strOwnAwayMessage;
+    QString m_strOwnPersonalMessage;
+    CUserProfile m_ownProfile;
+    CUserProfile m_lastInfo;
+    QString m_strRegisterResult;
+    QString m_strRegisterText;
+
+    // Own state and idle tracking.
+    bool m_bAwayState = false;
+    bool m_bHiddenState = false;
+    bool m_bManualAway = false;
+    QPoint m_ptLastPointer;
+    qint64 m_timeLastActivity = 0;
+
+    CSessionPrefs m_prefs;
+    std::deque<std::unique_ptr<Packet>> m_listBatch;
+    bool m_bBatchActive = false;
+
+    QTimer m_timerIdleSample;  // 1029: idle sampling
+    QTimer m_timerReconnect;   // 1047: next reconnection attempt, one shot
+    QTimer m_timerKeepAlive;   // 1048: PING
+    QTimer m_timerMailboxPoll; // 1089: drain the notification mailbox
+};

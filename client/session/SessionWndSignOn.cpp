@@ -1,0 +1,339 @@
+// Sign-on, the request chain that follows ACCEPT, the rejections and signing off.
+
+#include "session/SessionWnd.h"
+
+#include "Packet.h"
+#include "contacts/ContactList.h"
+#include "net/ConnectionSettings.h"
+#include "net/ServerDiscovery.h"
+#include "net/SocketThread.h"
+#include "session/IdleSampler.h"
+#include "session/IncomingParams.h"
+#include "session/SessionClock.h"
+#include "session/SessionTexts.h"
+#include "shell/SettingsStore.h"
+
+namespace {
+
+const QString kServer = QStringLiteral("SERVER");
+
+} // namespace
+
+bool CSessionWnd::SignOn(int mode, const QString& email)
+{
+    LogOff();
+    SetPopupMessages(1);
+
+    const bool autoLogon = m_settings.Get(SettingKey::AutoLogon) != 0;
+    const bool savePassword = m_settings.Get(SettingKey::SavePassword) != 0;
+    const QString autoEmail = m_settings.Get(SettingKey::AutoEmail);
+    const QString remembered = m_env.ReadRememberedPassword();
+
+    bool ask = true;
+    if (mode == 1 && autoLogon) {
+        m_strUserEmail = autoEmail;
+        m_strPassword = remembered;
+        ask = m_strUserEmail.isEmpty() || m_strPassword.isEmpty();
+    }
+    if (ask) {
+        m_ui.ShowMainWindow();
+        LoginRequest request;
+        request.email = email.isEmpty() ? autoEmail : email;
+        request.password = remembered;
+        request.autoLogon = autoLogon;
+        request.savePassword = savePassword;
+        const auto answer = m_ui.AskLogin(request);
+        if (!answer) {
+            m_ui.SetStatus(SessionTexts::NotConnected(), false, 0);
+            m_ui.ShowMainWindow();
+            return false;
+        }
+        m_strUserEmail = answer->email;
+        m_strPassword = answer->password;
+    }
+
+    m_ui.SetStatus(SessionTexts::FindingServer(), true, 0);
+    m_stage = Stage::FindingServer;
+    StartDiscovery(DiscoveryPurpose::SignOn);
+    return true;
+}
+
+void CSessionWnd::StartDiscovery(DiscoveryPurpose purpose)
+{
+    m_discoveryPurpose = purpose;
+    m_pDiscovery->Start(ReadConnectionSettings());
+}
+
+void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
+{
+    const DiscoveryPurpose purpose = m_discoveryPurpose;
+    m_discoveryPurpose = DiscoveryPurpose::None;
+    m_listServers = list;
+
+    if (purpose == DiscoveryPurpose::SignOn && m_stage == Stage::FindingServer) {
+        if (m_listServers.isEmpty()) {
+            m_settings.Set(SettingKey::AutoLogon, 0);
+            m_ui.ShowMessage(SessionTexts::ErrorFindingServer());
+            LogOff();
+            return;
+        }
+        m_ui.SetStatus(SessionTexts::Connecting(), true, 0);
+        Packet::SetDefaultUsername(m_strUserEmail);
+        m_nReconnectAttempts = 0;
+        m_bReconnecting = false;
+        m_stage = Stage::Connecting;
+        m_pSocketThread->PostConnect(m_listServers, CSocketThread::NTF_SIGNON_CONNECTED,
+                                     ReadConnectionSettings());
+    } else if (purpose == DiscoveryPurpose::Reconnect && m_bReconnecting) {
+        if (m_listServers.isEmpty())
+            m_settings.Set(SettingKey::AutoLogon, 0);
+        // The backlog waits until RECONNECT has gone out on the new connection.
+        m_pSocketThread->PostConnect(m_listServers, CSocketThread::NTF_RECONNECTED,
+                                     ReadConnectionSettings(), BacklogHold::UntilSendFirst);
+    }
+}
+
+void CSessionWnd::OnSignOnConnected()
+{
+    if (m_stage != Stage::Connecting)
+        return; // the user signed off while the connect was under way
+    PostCommand(kServer, QStringLiteral("NETANNOUNCE"), {m_strPassword});
+    m_bSignedOn = true;
+    m_stage = Stage::Verifying;
+    m_ui.SetStatus(SessionTexts::VerifyingIdentity(), true, 0);
+    emit stateChanged();
+}
+
+void CSessionWnd::OnSignOnConnectFailed()
+{
+    if (m_stage != Stage::Connecting)
+        return;
+    m_settings.Set(SettingKey::AutoLogon, 0);
+    LogOff();
+    m_ui.ShowMessage(SessionTexts::CouldNotConnect());
+}
+
+void CSessionWnd::StartSignedOnTimers()
+{
+    int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
+    if (proxyTimeout <= 0)
+        proxyTimeout = 120; // a zero period would send PING without pause
+    m_timerKeepAlive.setInterval(proxyTimeout * m_timings.keepAliveUnitMs);
+    m_timerIdleSample.start();
+    m_timerKeepAlive.start();
+    m_timerMailboxPoll.start();
+}
+
+void CSessionWnd::StopAllTimers()
+{
+    m_timerReconnect.stop();
+    m_timerKeepAlive.stop();
+    m_timerMailboxPoll.stop();
+    m_timerIdleSample.stop();
+}
+
+void CSessionWnd::ShowTrayIcon(TrayIcon icon)
+{
+    m_ui.SetTrayIcon(icon, SessionTexts::TrayToolTip(m_bSignedOn ? m_strUserEmail : QString()));
+}
+
+void CSessionWnd::RememberRecentUser()
+{
+    m_listRecentUsers.removeAll(m_strUserEmail);
+    m_listRecentUsers.prepend(m_strUserEmail);
+    m_settings.WriteRecentUsers(m_listRecentUsers);
+    m_settings.Set(SettingKey::AutoEmail, m_strUserEmail);
+    if (m_settings.Get(SettingKey::SavePassword) != 0)
+        m_env.RememberPassword(m_strPassword);
+}
+
+// --- The request chain -----------------------------------------------------------------------
+
+void CSessionWnd::OnAccept(const Packet&)
+{
+    // ACCEPT answers NETANNOUNCE; one that arrives after the user signed off is stale.
+    if (m_stage != Stage::Verifying)
+        return;
+
+    m_ui.EnableSignedOnMenus(true);
+    m_ui.CloseWindow(SessionWindow::ConferenceCenter);
+    m_ui.SetAlwaysOnTop(false);
+    SetOwnAway(false);
+    SetOwnHidden(false);
+
+    m_prefs.ResetToAcceptValues();
+    m_ui.SetContactListFont(m_prefs.Get(StringPref::MainWndFont),
+                            m_prefs.Get(LongPref::MainWndFontSize));
+    m_ui.CheckPopupMessages(m_prefs.Get(LongPref::PopupMessages) != 0);
+    m_timeLastActivity = m_clock.NowSecs();
+
+    m_bSignedOn = true;
+    m_bReconnecting = false;
+    m_stage = Stage::SignedOn;
+    m_ui.SetStatus(SessionTexts::ReceivingPreferences(), true, 0);
+    ShowTrayIcon(TrayIcon::Online);
+
+    m_ui.SetStatusEntries({StatusEntry::Online, StatusEntry::Away, StatusEntry::Back,
+                           StatusEntry::Hidden, StatusEntry::Visible, StatusEntry::Offline},
+                          StatusEntry::Online);
+    StartSignedOnTimers();
+    RememberRecentUser();
+    emit stateChanged();
+
+    PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
+}
+
+void CSessionWnd::OnUserInfo(const Packet& p)
+{
+    m_ownProfile = CUserProfile::FromUserInfo(p);
+    m_strOwnNickname = m_ownProfile.m_strNickname;
+    m_strOwnAwayMessage = m_ownProfile.m_strAwayMessage;
+    m_strOwnPersonalMessage = m_ownProfile.m_strPersonalMessage;
+    PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
+}
+
+void CSessionWnd::OnInfo(const Packet& p)
+{
+    m_lastInfo = CUserProfile::FromInfo(p);
+    m_ui.CloseWaitDialog();
+}
+
+void CSessionWnd::OnGroupNames(const Packet& p)
+{
+    const IncomingParams::GroupNames in(p);
+    m_listPendingGroupNames.clear();
+    m_listPendingGroupFlags.clear();
+    for (int i = 0; i < in.Count(); ++i) {
+        m_listPendingGroupNames.append(in.Name(i));
+        m_listPendingGroupFlags.append({in.Name(i), in.Expanded(i)});
+    }
+    if (m_listPendingGroupNames.isEmpty()) {
+        SendRequestLoggedOn();
+        return;
+    }
+    PostCommand(kServer, QStringLiteral("REQUESTGROUP"), {m_listPendingGroupNames.takeFirst()});
+}
+
+void CSessionWnd::OnGroup(const Packet& p)
+{
+    const IncomingParams::Group in{p};
+    m_ui.SetStatus(SessionTexts::ReceivingPreferences(), true, 0);
+
+    // The flag that GROUPNAMES gave this name; a reply out of order still gets its own.
+    bool expanded = true;
+    const QString name = in.Name();
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_listPendingGroupFlags.size(); ++i) {
+        if (m_listPendingGroupFlags[i].name == name) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0 && !m_listPendingGroupFlags.isEmpty())
+        index = 0;
+    if (index >= 0)
+        expanded = m_listPendingGroupFlags.takeAt(index).expanded;
+
+    m_contacts.AddGroup(name, expanded);
+    for (int i = 0; i < in.ContactCount(); ++i)
+        m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
+
+    if (!m_listPendingGroupNames.isEmpty())
+        PostCommand(kServer, QStringLiteral("REQUESTGROUP"), {m_listPendingGroupNames.takeFirst()});
+    else
+        SendRequestLoggedOn();
+}
+
+void CSessionWnd::OnLoggedOn(const Packet& p)
+{
+    const IncomingParams::AddressList in{p};
+    for (int i = 0; i < in.Count(); ++i)
+        m_contacts.SetContactOnline(in.Email(i), false);
+    m_ui.SetStatus(SessionTexts::CheckingOfflineMessages(), true, 0);
+    PostCommand(kServer, QStringLiteral("REQUESTOFFLINEMESSAGES"));
+}
+
+// --- Rejections and other session commands ---------------------------------------------------
+
+void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText, bool clearAutoEmail)
+{
+    if (m_stage != Stage::Verifying)
+        return; // an answer to an announce the user has since abandoned
+    m_ui.SetStatus(statusText, false, 0);
+    m_ui.ShowMessage(IncomingParams::TextParam{packet}.Text());
+    if (clearAutoEmail)
+        m_settings.Set(SettingKey::AutoEmail, QString());
+    LogOff();
+    SignOn(0, m_strUserEmail);
+}
+
+void CSessionWnd::OnWrongPassword(const Packet& p)
+{
+    RejectSignOn(p, SessionTexts::WrongPassword(), true);
+}
+
+void CSessionWnd::OnNotInDb(const Packet& p)
+{
+    RejectSignOn(p, SessionTexts::NotInDb(), false);
+}
+
+void CSessionWnd::OnNotRegistered(const Packet& p)
+{
+    RejectSignOn(p, SessionTexts::NotRegistered(), true);
+}
+
+void CSessionWnd::OnKill(const Packet& p)
+{
+    const IncomingParams::TextParam in{p};
+    SignOffCleanup();
+    if (in.HasText())
+        m_ui.ShowMessage(in.Text());
+}
+
+void CSessionWnd::OnError(const Packet& p)
+{
+    m_ui.ShowMessage(IncomingParams::TextParam{p}.Text());
+}
+
+void CSessionWnd::OnRegisterResponse(const Packet& p)
+{
+    const IncomingParams::RegisterResponse in{p};
+    m_strRegisterResult = in.Result();
+    m_strRegisterText = in.Text();
+    m_ui.CloseWaitDialog();
+}
+
+// --- Signing off -----------------------------------------------------------------------------
+
+void CSessionWnd::LogOff()
+{
+    m_ui.SetStatus(SessionTexts::LoggingOff(), true, 0);
+    m_ui.SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
+    m_timerKeepAlive.stop();
+    m_timerMailboxPoll.stop();
+    m_ui.CloseWindow(SessionWindow::FileTransfer);
+    if (m_bAwayState)
+        SetOwnAway(false);
+    m_ui.SetAlwaysOnTop(false);
+    SignOffCleanup();
+}
+
+void CSessionWnd::SignOffCleanup()
+{
+    m_pSocketThread->PostDisconnect();
+    m_stage = Stage::SignedOff;
+    m_discoveryPurpose = DiscoveryPurpose::None;
+    m_bSignedOn = false;
+    m_bReconnecting = false;
+    m_contacts.Reset();
+    m_ui.EnableSignedOnMenus(false);
+    StopAllTimers();
+    SetOwnAway(false);
+    SetOwnHidden(false);
+    emit sessionEnded();
+    m_ui.CloseWindow(SessionWindow::ConferenceCenter);
+    m_ui.CloseWindow(SessionWindow::Composer);
+    m_ui.SetStatus(SessionTexts::NotConnected(), false, 0);
+    ShowTrayIcon(TrayIcon::Offline);
+    emit stateChanged();
+}

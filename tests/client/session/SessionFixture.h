@@ -1,0 +1,149 @@
+#pragma once
+
+// Recording fakes for everything the session reaches outside itself, and a harness that puts a
+// session together with them, a contact list and a settings store in a temporary folder.
+
+#include "contacts/ContactList.h"
+#include "session/IdleSampler.h"
+#include "session/SessionClock.h"
+#include "session/SessionUi.h"
+#include "session/SessionWnd.h"
+#include "shell/SettingsStore.h"
+
+#include <QEventLoop>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+class Packet;
+
+struct StatusRecord
+{
+    QString text;
+    bool scroll = false;
+    int revertMs = 0;
+};
+
+class RecordingUi : public ISessionUi
+{
+public:
+    void SetStatus(const QString& text, bool scroll, int revertMs) override;
+    void ShowMessage(const QString& text) override;
+    std::optional<LoginAnswer> AskLogin(const LoginRequest& request) override;
+    void ShowMainWindow() override { ++m_nMainWindowShown; }
+    bool RunWaitDialog() override;
+    void CloseWaitDialog() override;
+    void SetTrayIcon(TrayIcon icon, const QString& toolTip) override;
+    void SetStatusEntries(const QList<StatusEntry>& entries, StatusEntry selected) override;
+    void SelectStatusEntry(StatusEntry entry) override { m_selected = entry; }
+    void FocusConferenceButton() override { ++m_nConferenceFocus; }
+    void SetAwayButton(bool away) override { m_bAwayButton = away; }
+    void EnableSignedOnMenus(bool enabled) override { m_bMenusEnabled = enabled; }
+    void CheckPopupMessages(bool checked) override { m_bPopupChecked = checked; }
+    void SetAlwaysOnTop(bool onTop) override { m_bOnTop = onTop; }
+    void SetContactListFont(const QString& family, int pointSize) override;
+    void CloseWindow(SessionWindow window) override { m_listClosed.append(window); }
+
+    QStringList StatusTexts() const;
+
+    QList<StatusRecord> m_listStatus;
+    QStringList m_listMessages;
+    QList<LoginRequest> m_listLoginRequests;
+    QList<LoginAnswer> m_listLoginAnswers; // none left, or an empty address: the user cancels
+    int m_nMainWindowShown = 0;
+    int m_nWaitDialogsRun = 0;
+    int m_nWaitDialogsClosed = 0;
+    bool m_bWaitDialogOpen = false;
+    QEventLoop* m_pWaitLoop = nullptr;
+    QList<TrayIcon> m_listTrayIcons;
+    QString m_strToolTip;
+    QList<StatusEntry> m_listEntries;
+    std::optional<StatusEntry> m_selected;
+    int m_nConferenceFocus = 0;
+    bool m_bAwayButton = false;
+    bool m_bMenusEnabled = false;
+    bool m_bPopupChecked = true;
+    bool m_bOnTop = false;
+    QString m_strFont;
+    int m_nFontSize = 0;
+    QList<SessionWindow> m_listClosed;
+};
+
+class RecordingEnvironment : public ISessionEnvironment
+{
+public:
+    QString ReadRememberedPassword() override { return m_strPassword; }
+    void RememberPassword(const QString& password) override { m_strPassword = password; }
+    void PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey) override;
+
+    CSettingsStore* m_pSettings = nullptr; // decides whether a sound plays
+    QString m_strPassword;
+    QStringList m_listSounds; // files played
+};
+
+class FakeIdleSampler : public IIdleSampler
+{
+public:
+    IdleSample Sample() override
+    {
+        IdleSample s{m_ptPointer, m_bKey};
+        m_bKey = false; // a press counts once
+        return s;
+    }
+    QPoint m_ptPointer;
+    bool m_bKey = false;
+};
+
+class FakeClock : public ISessionClock
+{
+public:
+    qint64 NowSecs() const override { return m_nNow; }
+    qint64 m_nNow = 1000000;
+};
+
+// A session with fakes around it. Timers that tests drive by hand get long periods.
+class SessionHarness
+{
+public:
+    static CSessionWnd::Timings ManualTimings();
+
+    explicit SessionHarness(const CSessionWnd::Timings& timings = ManualTimings());
+    ~SessionHarness();
+
+    // Sign-on settings pointing at a server on this machine, with automatic sign-on.
+    void UseServer(const QString& host, quint16 port,
+                   const QString& email = QStringLiteral("ann@example.com"),
+                   const QString& password = QStringLiteral("secret"));
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CSettingsStore> m_pSettings;
+    RecordingUi m_ui;
+    RecordingEnvironment m_env;
+    FakeIdleSampler m_sampler;
+    FakeClock m_clock;
+    CContactList m_contacts;
+    std::unique_ptr<CSessionWnd> m_pSession;
+
+    CSessionWnd& Session() { return *m_pSession; }
+};
+
+// A packet as the server would send it.
+class ServerPacket
+{
+public:
+    explicit ServerPacket(const QString& command, const QString& from = QStringLiteral("SERVER"));
+    ServerPacket& Str(const QString& text);
+    ServerPacket& Long(qint32 value);
+    const Packet& Get() const { return *m_pPacket; }
+    std::unique_ptr<Packet> Take() { return std::move(m_pPacket); }
+
+private:
+    std::unique_ptr<Packet> m_pPacket;
+};
+
+// The string parameters of a packet, in order.
+QStringList StringParams(const Packet& packet);

@@ -1,0 +1,291 @@
+// The dispatcher, the preference table and the handlers that need no connection.
+
+#include "SessionFixture.h"
+
+#include "Packet.h"
+#include "session/CommandTable.h"
+#include "session/SessionPrefs.h"
+#include "session/SessionTexts.h"
+
+#include <QtTest>
+
+#include <set>
+
+class TestSessionDispatch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Packet::SetVersion(QStringLiteral("3.00")); }
+    void everyWordReachesItsOwnHandler();
+    void unknownWordsAreDropped_data();
+    void unknownWordsAreDropped();
+    void webPresenceChangesNothing();
+    void preferenceNamesRoundTrip();
+    void acceptValues();
+    void infoKeepsTheWholeRecord();
+    void userInfoKeepsTheOwnProfile();
+    void killWithoutTextIsSilent();
+    void errorShowsTheServerText();
+    void loginShowsNicknameAndPlaysSound_data();
+    void loginShowsNicknameAndPlaysSound();
+    void statusEntryTexts();
+};
+
+void TestSessionDispatch::everyWordReachesItsOwnHandler()
+{
+    SessionHarness h;
+    std::set<std::string> words;
+    QList<Command> called;
+    QStringList seenWords;
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        const Command c = Command(i);
+        words.insert(CommandTable::Word(c));
+        QCOMPARE(CommandTable::Find(QString::fromLatin1(CommandTable::Word(c))), c);
+        h.Session().SetCommandHandler(c, [&called, &seenWords, c](const Packet& p) {
+            called.append(c);
+            seenWords.append(p.m_strCommand);
+        });
+    }
+    QCOMPARE(words.size(), std::size_t(62));
+
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        // Received words arrive in lower case, as the parse leaves them.
+        const QString word = QString::fromLatin1(CommandTable::Word(Command(i))).toLower();
+        h.Session().Dispatch(ServerPacket(word).Take());
+    }
+    QCOMPARE(called.size(), qsizetype(kCommandCount));
+    for (std::size_t i = 0; i < kCommandCount; ++i) {
+        QCOMPARE(called[qsizetype(i)], Command(i));
+        QCOMPARE(seenWords[qsizetype(i)], QString::fromLatin1(CommandTable::Word(Command(i))));
+    }
+}
+
+void TestSessionDispatch::unknownWordsAreDropped_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ping") << QStringLiteral("ping");
+    QTest::newRow("prefix of a word") << QStringLiteral("messag");
+    QTest::newRow("word with a space") << QStringLiteral("message ");
+    // A dotless i upper-cases to I outside ASCII; it must not make "login".
+    QTest::newRow("non-ascii look-alike") << QStringLiteral("log\u0131n");
+}
+
+void TestSessionDispatch::unknownWordsAreDropped()
+{
+    QFETCH(QString, word);
+    SessionHarness h;
+    int calls = 0;
+    for (std::size_t i = 0; i < kCommandCount; ++i)
+        h.Session().SetCommandHandler(Command(i), [&calls](const Packet&) { ++calls; });
+    h.Session().Dispatch(ServerPacket(word).Take());
+    QCOMPARE(calls, 0);
+}
+
+void TestSessionDispatch::webPresenceChangesNothing()
+{
+    SessionHarness h;
+    h.m_contacts.AddGroup(QStringLiteral("Friends"), true);
+    h.m_contacts.AddContact(QStringLiteral("Friends"), QStringLiteral("bob@example.com"),
+                            QStringLiteral("Bob"));
+    const int statusBefore = int(h.m_ui.m_listStatus.size());
+    for (const char* word : {"weblogin", "weblogoff", "setwebnickname"})
+        h.Session().Dispatch(
+            ServerPacket(QString::fromLatin1(word), QStringLiteral("bob@example.com"))
+                .Str(QStringLiteral("Bobby"))
+                .Take());
+    QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
+    QVERIFY(h.m_ui.m_listMessages.isEmpty());
+    QVERIFY(h.m_env.m_listSounds.isEmpty());
+    const auto bob = h.m_contacts.FindContact(QStringLiteral("bob@example.com"), QString());
+    QVERIFY(bob);
+    QVERIFY(!bob->m_bOnline);
+    QCOMPARE(bob->m_strNickname, QStringLiteral("Bob"));
+}
+
+void TestSessionDispatch::preferenceNamesRoundTrip()
+{
+    for (std::size_t i = 0; i < kLongPrefCount; ++i)
+        QCOMPARE(CSessionPrefs::FindLong(CSessionPrefs::Name(LongPref(i))), LongPref(i));
+    for (std::size_t i = 0; i < kStringPrefCount; ++i)
+        QCOMPARE(CSessionPrefs::FindString(CSessionPrefs::Name(StringPref(i))), StringPref(i));
+    // Exact and case-sensitive; numbers and texts apart.
+    QVERIFY(!CSessionPrefs::FindLong(QStringLiteral("idle timeout")));
+    QVERIFY(!CSessionPrefs::FindLong(QStringLiteral("Message Font")));
+    QVERIFY(!CSessionPrefs::FindString(QStringLiteral("Message Font Size")));
+}
+
+void TestSessionDispatch::acceptValues()
+{
+    CSessionPrefs prefs;
+    prefs.Set(LongPref::IdleTimeout, 30);
+    prefs.Set(StringPref::MessageFont, QStringLiteral("Courier"));
+    prefs.ResetToAcceptValues();
+    const std::pair<const char*, qint32> expected[] = {
+        {"Idle Timeout", 5},       {"SendIfOffline", 0},
+        {"Chat Timestamp", 1},     {"MainWnd Font Size", 12},
+        {"AlwaysOnTop", 0},        {"Popup Messages", 1},
+        {"Close On Reply", 1},     {"New Message Location", 1},
+        {"Chat OnTop", 0},         {"Chat Flash", 1},
+        {"Chat Foreground", 0},    {"Chat Ctrl-Enter", 0},
+        {"Message Font Size", 12}, {"Message Width", 400},
+        {"Show In Who Online", 1}, {"Show IP", 0},
+        {"Always Accept Chat", 0}, {"Ask To Save Conf", 1},
+        {"Ask Before Exit", 1},
+    };
+    QCOMPARE(std::size(expected), kLongPrefCount);
+    for (const auto& [name, value] : expected) {
+        const auto pref = CSessionPrefs::FindLong(QString::fromLatin1(name));
+        QVERIFY2(pref, name);
+        QCOMPARE(prefs.Get(*pref), value);
+    }
+    QCOMPARE(prefs.Get(StringPref::MessageFont), QStringLiteral("Arial"));
+    QCOMPARE(prefs.Get(StringPref::MainWndFont), QStringLiteral("Arial"));
+}
+
+static ServerPacket ProfilePacket(const QString& command)
+{
+    ServerPacket p(command);
+    p.Str(QStringLiteral("bob@example.com"))
+        .Str(QStringLiteral("Bob"))
+        .Str(QStringLiteral("unused"))
+        .Str(QStringLiteral("out for lunch"))
+        .Str(QStringLiteral("hello all"))
+        .Long(1)
+        .Long(1)
+        .Str(QStringLiteral("12/01/2026"))
+        .Str(QStringLiteral("Lyon"))
+        .Str(QStringLiteral("Rhone"))
+        .Str(QStringLiteral("France"))
+        .Long(1001)
+        .Str(QStringLiteral("a comment"))
+        .Str(QStringLiteral("Robert"))
+        .Str(QStringLiteral("Martin"))
+        .Str(QStringLiteral("http://bob.example.com"))
+        .Str(QStringLiteral("10.0.0.7"))
+        .Str(QStringLiteral("Acme"))
+        .Str(QStringLiteral("M"));
+    return p;
+}
+
+void TestSessionDispatch::infoKeepsTheWholeRecord()
+{
+    SessionHarness h;
+    h.Session().Dispatch(ProfilePacket(QStringLiteral("info")).Take());
+    const CUserProfile& info = h.Session().LastInfo();
+    QCOMPARE(info.m_strEmail, QStringLiteral("bob@example.com"));
+    QCOMPARE(info.m_strNickname, QStringLiteral("Bob"));
+    QCOMPARE(info.m_strAwayMessage, QStringLiteral("out for lunch"));
+    QVERIFY(info.m_bAway);
+    QVERIFY(info.m_bOnline);
+    QCOMPARE(info.m_strDate, QStringLiteral("12/01/2026"));
+    QCOMPARE(info.m_nAge, 1001); // shown as 0 by the window; the record keeps what came
+    QCOMPARE(info.m_strHomePage, QStringLiteral("http://bob.example.com"));
+    QCOMPARE(info.m_strGender, QStringLiteral("M"));
+    QCOMPARE(h.m_ui.m_nWaitDialogsClosed, 1);
+
+    // Missing parameters read as the packet's defaults.
+    h.Session().Dispatch(ServerPacket(QStringLiteral("info")).Str(QStringLiteral("x@y")).Take());
+    QCOMPARE(h.Session().LastInfo().m_strEmail, QStringLiteral("x@y"));
+    QCOMPARE(h.Session().LastInfo().m_nAge, -1);
+    QVERIFY(!h.Session().LastInfo().m_bOnline);
+}
+
+void TestSessionDispatch::userInfoKeepsTheOwnProfile()
+{
+    SessionHarness h;
+    h.Session().Dispatch(ProfilePacket(QStringLiteral("userinfo")).Take());
+    QCOMPARE(h.Session().OwnNickname(), QStringLiteral("Bob"));
+    QCOMPARE(h.Session().OwnPersonalMessage(), QStringLiteral("hello all"));
+    QCOMPARE(h.Session().OwnAwayMessage(), QStringLiteral("out for lunch"));
+    const CUserProfile& own = h.Session().OwnProfile();
+    QCOMPARE(own.m_strCity, QStringLiteral("Lyon"));
+    QCOMPARE(own.m_strCompany, QStringLiteral("Acme"));
+    QVERIFY(own.m_strDate.isEmpty()); // not kept for the user's own profile
+    QVERIFY(!own.m_bOnline);
+    // It is not an answer to a wait.
+    QCOMPARE(h.m_ui.m_nWaitDialogsClosed, 0);
+}
+
+void TestSessionDispatch::killWithoutTextIsSilent()
+{
+    SessionHarness h;
+    h.Session().Dispatch(ServerPacket(QStringLiteral("kill")).Take());
+    QVERIFY(h.m_ui.m_listMessages.isEmpty());
+    QCOMPARE(h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+    QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
+
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("kill")).Str(QStringLiteral("Signed on elsewhere.")).Take());
+    QCOMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("Signed on elsewhere.")});
+    QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
+}
+
+void TestSessionDispatch::errorShowsTheServerText()
+{
+    SessionHarness h;
+    const int statusBefore = int(h.m_ui.m_listStatus.size());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("error")).Str(QStringLiteral("No such user.")).Take());
+    QCOMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("No such user.")});
+    QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
+}
+
+void TestSessionDispatch::loginShowsNicknameAndPlaysSound_data()
+{
+    QTest::addColumn<int>("makeSound");
+    QTest::addColumn<QStringList>("sounds");
+    QTest::newRow("sound on") << 1 << QStringList{QStringLiteral("login.wav")};
+    QTest::newRow("sound off") << 0 << QStringList{};
+}
+
+void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
+{
+    QFETCH(int, makeSound);
+    QFETCH(QStringList, sounds);
+    SessionHarness h;
+    h.m_pSettings->Set(SettingKey::MakeLoginSound, makeSound);
+    h.m_contacts.AddGroup(QStringLiteral("Friends"), true);
+    h.m_contacts.AddContact(QStringLiteral("Friends"), QStringLiteral("bob@example.com"),
+                            QStringLiteral("Bob"));
+
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
+    QVERIFY(h.m_contacts.FindContact(QStringLiteral("bob@example.com"), QString())->m_bOnline);
+    const StatusRecord last = h.m_ui.m_listStatus.last();
+    QCOMPARE(last.text, QStringLiteral("Bob logged in. . ."));
+    QVERIFY(last.scroll);
+    QCOMPARE(last.revertMs, 10000);
+    QCOMPARE(h.m_env.m_listSounds, sounds);
+
+    // Already online: no text, no sound.
+    const int statusCount = int(h.m_ui.m_listStatus.size());
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
+    QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
+    QCOMPARE(h.m_env.m_listSounds, sounds);
+
+    // A stranger: nothing.
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("login"), QStringLiteral("eve@example.com")).Take());
+    QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
+
+    QSignalSpy offline(&h.Session(), &CSessionWnd::contactSignedOff);
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("logoff"), QStringLiteral("bob@example.com")).Take());
+    QCOMPARE(h.m_ui.m_listStatus.last().text, QStringLiteral("Bob logged out. . ."));
+    QCOMPARE(offline.count(), 1);
+    QVERIFY(!h.m_contacts.FindContact(QStringLiteral("bob@example.com"), QString())->m_bOnline);
+}
+
+void TestSessionDispatch::statusEntryTexts()
+{
+    QCOMPARE(SessionTexts::StatusEntryText(StatusEntry::Online), QStringLiteral("Online"));
+    QCOMPARE(SessionTexts::StatusEntryText(StatusEntry::Visible), QStringLiteral("Visible"));
+    QCOMPARE(SessionTexts::TrayToolTip(QString()), QStringLiteral("Quorvantis"));
+    QCOMPARE(SessionTexts::TrayToolTip(QStringLiteral("ann@example.com")),
+             QStringLiteral("Quorvantis - ann@example.com"));
+}
+
+QTEST_GUILESS_MAIN(TestSessionDispatch)
+#include "tst_SessionDispatch.moc"
