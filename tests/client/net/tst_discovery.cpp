@@ -124,6 +124,23 @@ private Q_SLOTS:
         QCOMPARE(silent.HttpRequests().size(), 1);
     }
 
+    void destroyingStopsARunUnderWay()
+    {
+        FakeServer silent;
+        QVERIFY(silent.Listen());
+        silent.SetHttpSilent(true);
+        ConnectionSettings settings = Settings();
+        settings.m_nWebPort = silent.Port();
+        settings.m_nReplyTimeoutMs = 600000; // far beyond this test: only giving up ends it
+        auto discovery = std::make_unique<CServerDiscovery>();
+        QSignalSpy spy(discovery.get(), &CServerDiscovery::finished);
+        discovery->Start(settings);
+        QVERIFY(silent.WaitForHttpRequests(1));
+        discovery.reset();
+        QTRY_COMPARE(silent.OpenConnectionCount(), 0); // the worker let go of the connection
+        QCOMPARE(spy.size(), 0);
+    }
+
     void laterStartSupersedesEarlier()
     {
         ConnectionSettings slow = Settings();
