@@ -5,6 +5,7 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
+#include "shell/EventSound.h"
 #include "shell/SettingsStore.h"
 
 #include <QEvent>
@@ -18,9 +19,9 @@ CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
 
 CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent)
     : QObject(parent), m_ui(services.ui), m_contacts(services.contacts),
-      m_settings(services.settings), m_env(services.environment),
-      m_idleSampler(services.idleSampler), m_clock(services.clock), m_timings(timings),
-      m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
+      m_settings(services.settings), m_rememberedPassword(services.password),
+      m_sounds(services.sounds), m_idleSampler(services.idleSampler), m_clock(services.clock),
+      m_timings(timings), m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
       m_pDiscovery(std::make_unique<CServerDiscovery>())
 {
     setObjectName(QStringLiteral("Noname"));
@@ -55,11 +56,15 @@ CSessionWnd::~CSessionWnd()
 
 // --- Sending ---------------------------------------------------------------------------------
 
-std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus)
+std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus) const
 {
     // Through the wire form, as the socket thread will send it: header values in lower case.
     auto copy = std::make_unique<Packet>(&packet);
     copy->SetQueueStatus(queueStatus);
+    // A packet built with the process-wide default sender carries this session's user, so
+    // that a second session in the same process (tools, tests) speaks for its own user.
+    if (!m_strUserEmail.isEmpty() && copy->m_strFrom == Packet::m_strDefaultUsername.toLower())
+        copy->m_strFrom = m_strUserEmail.toLower();
     return copy;
 }
 
@@ -208,4 +213,9 @@ ConnectionSettings CSessionWnd::ReadConnectionSettings()
     s.m_strProxy = m_settings.Get(SettingKey::Proxy);
     s.m_nProxyPort = m_settings.Get(SettingKey::Port);
     return s;
+}
+
+void CSessionWnd::PlaySound(const IntSetting& switchKey, const TextSetting& soundKey)
+{
+    PlayEventSound(m_sounds, switchKey, soundKey, m_settings);
 }

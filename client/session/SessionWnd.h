@@ -33,24 +33,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
 class CContactList;
 class CServerDiscovery;
+class CRememberedPassword;
 class CSettingsStore;
+class ISoundPlayer;
 class CSocketThread;
 class IIdleSampler;
 class ISessionClock;
 class Packet;
 struct ConnectionSettings;
-
-// The secret store and the sounds, as the session needs them.
-class ISessionEnvironment
-{
-public:
-    virtual ~ISessionEnvironment() = default;
-    // The remembered password ("AutoPassword") in the protected secret store; empty when none.
-    virtual QString ReadRememberedPassword() = 0;
-    virtual void RememberPassword(const QString& password) = 0;
-    // Plays the sound named by soundKey when switchKey is not 0, without waiting.
-    virtual void PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey) = 0;
-};
 
 // What the session works with; none of it is owned, all of it outlives the session.
 struct SessionServices
@@ -58,7 +48,8 @@ struct SessionServices
     ISessionUi& ui;
     CContactList& contacts;
     CSettingsStore& settings;
-    ISessionEnvironment& environment;
+    CRememberedPassword& password; // "AutoPassword" in the secret store
+    ISoundPlayer& sounds;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
 };
@@ -204,7 +195,9 @@ private:
         bool expanded = true;
     };
 
-    static std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus);
+    std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus) const;
+    bool ContinueSignOn(int mode, const QString& email, const QString& remembered);
+    void PlaySound(const IntSetting& switchKey, const TextSetting& soundKey);
     void InstallHandlers();
     void HandleNotification(MailboxItem& item);
     ConnectionSettings ReadConnectionSettings();
@@ -254,7 +247,8 @@ private:
     ISessionUi& m_ui;
     CContactList& m_contacts;
     CSettingsStore& m_settings;
-    ISessionEnvironment& m_env;
+    CRememberedPassword& m_rememberedPassword;
+    ISoundPlayer& m_sounds;
     IIdleSampler& m_idleSampler;
     ISessionClock& m_clock;
     const Timings m_timings;
@@ -274,6 +268,8 @@ private:
     bool m_bSignedOn = false;
     bool m_bReconnecting = false;
     int m_nReconnectAttempts = 0;
+    bool m_bAnnouncePending = false; // NETANNOUNCE or RECONNECT sent, no verdict yet
+    quint64 m_nSignOnTicket = 0;     // a sign-on waiting for the secret store, if it matches
 
     // Identity and own texts.
     QString m_strUserEmail;

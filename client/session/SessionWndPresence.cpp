@@ -28,7 +28,7 @@ void CSessionWnd::OnLogin(const Packet& p)
         return;
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedIn(contact->m_strNickname), true, kPresenceTextMs);
-    m_env.PlayEventSound(SettingKey::MakeLoginSound, SettingKey::LoginSound);
+    PlaySound(SettingKey::MakeLoginSound, SettingKey::LoginSound);
 }
 
 void CSessionWnd::OnLogoff(const Packet& p)
@@ -39,7 +39,7 @@ void CSessionWnd::OnLogoff(const Packet& p)
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedOut(contact->m_strNickname), true, kPresenceTextMs);
     emit contactSignedOff(email);
-    m_env.PlayEventSound(SettingKey::MakeLogoutSound, SettingKey::LogoutSound);
+    PlaySound(SettingKey::MakeLogoutSound, SettingKey::LogoutSound);
 }
 
 void CSessionWnd::OnAway(const Packet& p)

@@ -66,6 +66,7 @@ void CSessionWnd::OnReconnected()
         packet.AddStringParam(email);
     // Ahead of the held backlog, so that the server knows the user again before it arrives.
     m_pSocketThread->PostSendFirst(WireCopy(packet, 0));
+    m_bAnnouncePending = true;
 
     m_bSignedOn = true;
     m_bReconnecting = false;

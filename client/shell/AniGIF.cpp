@@ -145,7 +145,15 @@ QString CAniGIF::AdvertisingProxy()
 
 QString CAniGIF::AdvertisingServer()
 {
-    return OpenSettings()->value(QLatin1String(kKeyServer)).toString().trimmed();
+    // A host, or host:port; an address written with its "http://" is taken as well.
+    QString server = OpenSettings()->value(QLatin1String(kKeyServer)).toString().trimmed();
+    if (server.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
+        server = server.mid(7);
+    }
+    while (server.endsWith(QLatin1Char('/'))) {
+        server.chop(1);
+    }
+    return server;
 }
 
 bool CAniGIF::HasPicture() const

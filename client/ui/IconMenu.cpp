@@ -85,6 +85,15 @@ void CIconMenu::Make()
     update();
 }
 
+void CIconMenu::changeEvent(QEvent* event)
+{
+    QMenu::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange ||
+        event->type() == QEvent::ApplicationFontChange) {
+        Make();
+    }
+}
+
 void CIconMenu::SetIconSize(int nWidth, int nHeight)
 {
     m_sizeIcon = QSize(nWidth, nHeight);

@@ -44,6 +44,8 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+    // A change of the desktop's colours or fonts is taken over at once.
+    void changeEvent(QEvent* event) override;
 
 private:
     QColor m_crText;

@@ -2,7 +2,8 @@
 
 // The hover and pressed tracking shared by the client's owner-drawn buttons. The click
 // itself, the keyboard (Space, and Enter for a dialog's default button), focus and the
-// accessible name (the caption) are those of QPushButton; subclasses only draw.
+// accessible name (the caption) are those of QPushButton; subclasses only draw. A button
+// without a caption needs setAccessibleName() (and a tooltip) from its window.
 
 #include <QtWidgets/qtwidgetsglobal.h>
 

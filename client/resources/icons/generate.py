@@ -236,10 +236,10 @@ def speaker(c):
 
 
 def checks(c, double):
-    d = "M1.75 8.5l3 3 6-6.5"
-    if double:
-        d += "M7.75 11.25l.25.25 6-6.5"
-    return path(d, c, 1.6)
+    if not double:
+        return path("M3 8.5l3 3 7-7.25", c, 1.75)
+    # The second tick's short stroke would hide behind the first one, so it is left out.
+    return path("M.75 8.5l3 3 6.5-6.75", c, 1.5) + path("M7.5 11.5l7-7.25", c, 1.5)
 
 
 SMALL = {
@@ -322,17 +322,18 @@ def app_icon():
 def tray(colour, top, dots, badge_svg=""):
     defs = (f'<linearGradient id="t" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{top}"/>'
             f'<stop offset="1" stop-color="{colour}"/></linearGradient>')
-    body = (f'<g transform="scale(0.5)"><path d="{Q_BUBBLE}" fill="url(#t)" stroke="#ffffff" '
-            f'stroke-opacity="0.9" stroke-width="3"/></g>')
+    # The bubble fills the 32-pixel square; a light outline keeps it apart from dark panels.
+    body = (f'<g transform="scale(0.72) translate(-10 -10)"><path d="{Q_BUBBLE}" fill="url(#t)" '
+            f'stroke="#ffffff" stroke-opacity="0.9" stroke-width="2.5"/></g>')
     return svg(32, body + dots + badge_svg, defs)
 
 
 def tray_dots(c):
-    return "".join(circle(x, 15, 1.9, c) for x in (11.25, 16, 20.75))
+    return "".join(circle(x, 14.4, 2.4, c) for x in (9, 15.8, 22.6))
 
 
 def tray_badge(colour, inner=""):
-    return circle(25, 25, 6.5, WHITE) + circle(25, 25, 5.2, colour) + inner
+    return circle(25.5, 25.5, 6.5, WHITE) + circle(25.5, 25.5, 5.2, colour) + inner
 
 
 def tray_attention(glyph):
@@ -343,14 +344,14 @@ TRAY = {
     "tray-online": tray(BLUE, "#60a5fa", tray_dots(WHITE), tray_badge(GREEN)),
     "tray-offline": tray("#8b95a3", "#b8c0cb", tray_dots(WHITE)),
     "tray-away": tray(BLUE, "#60a5fa", tray_dots(WHITE),
-                      tray_badge(AMBER, path("M25 21.6V25l2.6 1.6", WHITE, 1.8))),
+                      tray_badge(AMBER, path("M25.5 22.1v3.4l2.6 1.6", WHITE, 1.8))),
     "tray-message": tray_attention(
-        path("M9.5 11h13a1 1 0 0 1 1 1v7a1 1 0 0 1-1 1h-13a1 1 0 0 1-1-1v-7a1 1 0 0 1 1-1z", WHITE, 1.8)
-        + path("M9 11.8l7 4.7 7-4.7", WHITE, 1.8)),
+        path("M8.5 9.5h14.6a1 1 0 0 1 1 1v8a1 1 0 0 1-1 1H8.5a1 1 0 0 1-1-1v-8a1 1 0 0 1 1-1z", WHITE, 2)
+        + path("M8 10.4l7.8 5.2 7.8-5.2", WHITE, 2)),
     "tray-invitation": tray_attention(
-        circle(12.5, 12.5, 2.4, WHITE) + circle(19.5, 12.5, 2.4, WHITE)
-        + fill("M7.8 20.5c0-3 2.1-4.6 4.7-4.6s4.7 1.6 4.7 4.6zM14.8 20.5c0-3 2.1-4.6 4.7-4.6s4.7 1.6 4.7 4.6z", WHITE)),
-    "tray-file": tray_attention(path("M16 9.5v9M12 14.75l4 4 4-4M10.5 21h11", WHITE, 2.1)),
+        circle(11.8, 10.8, 2.7, WHITE) + circle(19.8, 10.8, 2.7, WHITE)
+        + fill("M6.6 20c0-3.3 2.3-5.2 5.2-5.2s5.2 1.9 5.2 5.2zM14.6 20c0-3.3 2.3-5.2 5.2-5.2s5.2 1.9 5.2 5.2z", WHITE)),
+    "tray-file": tray_attention(path("M15.8 7.5v9.5M11.3 12.6l4.5 4.5 4.5-4.5M9.5 20.5h12.6", WHITE, 2.3)),
 }
 
 

@@ -148,11 +148,20 @@ private slots:
         QCOMPARE(m_opened.size(), 2);
     }
 
+    void fetchShowsTheAdvertisementAndClicksGoToTheAdvertiser_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("host:port") << QString() << QString();
+        QTest::newRow("written as an address") << QStringLiteral("http://") << QStringLiteral("/");
+    }
     void fetchShowsTheAdvertisementAndClicksGoToTheAdvertiser()
     {
+        QFETCH(QString, prefix);
+        QFETCH(QString, suffix);
         FakeAdServer server;
         server.Answer(200, TestGif());
-        SetServer(server.Address());
+        SetServer(prefix + server.Address() + suffix);
         auto banner = MakeBanner();
         QSignalSpy passes(banner.get(), &CAniGIF::fetchFinished);
         banner->SetNames(QStringLiteral("MainWnd"), kPicturePath, kClickPath);

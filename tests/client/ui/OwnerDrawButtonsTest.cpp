@@ -188,6 +188,40 @@ private slots:
         QVERIFY(PixelAt(stage.button, QPoint(1, 1)) != dark);
     }
 
+    void iconTextButtonPlacesItsIconByLayoutMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("1: icon at the left edge") << 1 << 2 << 2;
+        QTest::newRow("2: icon at the right edge") << 2 << 82 << 82;
+        QTest::newRow("0: centred with the caption") << 0 << 10 << 60;
+        QTest::newRow("7: centred too") << 7 << 10 << 60;
+    }
+    void iconTextButtonPlacesItsIconByLayoutMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QPixmap solid(16, 16);
+        solid.fill(Qt::magenta);
+        CIconTextButton button(QStringLiteral("Send"));
+        button.SetIcons(QIcon(solid), QIcon(solid), 16, 16);
+        button.SetLayoutMode(mode);
+        button.resize(100, 24);
+        const QImage image = button.grab().toImage();
+        int left = -1;
+        for (int x = 0; x < image.width() && left < 0; ++x) {
+            if (image.pixel(x, 12) == QColor(Qt::magenta).rgb()) {
+                left = x;
+            }
+        }
+        QVERIFY2(left >= from && left <= to, qPrintable(QString::number(left)));
+        QCOMPARE(image.pixel(left, 4),
+                 QColor(Qt::magenta).rgb()); // vertically centred: rows 4 to 19
+        QVERIFY(image.pixel(left, 3) != QColor(Qt::magenta).rgb());
+    }
+
     void imageButtonShowsThePictureOfItsState()
     {
         // Three plain pictures in the working folder, named without their extension.
