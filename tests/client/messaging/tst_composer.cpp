@@ -23,14 +23,7 @@ class RecordingComposerHost : public IComposerHost
 public:
     void PostPacket(const Packet& packet) override
     {
-        QStringList words{packet.m_strCommand, packet.m_strTo};
-        for (int i = 0; i < packet.ParamCount(); ++i) {
-            words << (packet.m_listParams[i].m_strType == "long"
-                          ? QString::number(packet.GetLongAtIndex(i))
-                      : packet.m_listParams[i].m_strType == "binary" ? QStringLiteral("<body>")
-                                                                     : packet.GetStringAtIndex(i));
-        }
-        m_sent << words.join(QLatin1Char(' '));
+        m_sent << MessagingFixtures::Describe(packet);
         if (packet.m_strCommand == QLatin1String("SENDTOMANY")) {
             m_body = packet.GetPacketAtIndex(packet.ParamCount() - 1);
         }
