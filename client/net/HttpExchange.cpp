@@ -131,14 +131,15 @@ static void StripLineEnd(QByteArray& line)
         line.chop(1);
 }
 
-QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings)
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                        const CancelCheck& cancelled)
 {
     QByteArray joined;
     QByteArray line;
     int wait = settings.m_nReplyTimeoutMs;
     const QDeadlineTimer whole(settings.m_nExchangeTimeoutMs);
     while (joined.size() < kMaxReplyBytes) {
-        if (ReadLine(socket, line, int(qMin<qint64>(wait, whole.remainingTime()))) !=
+        if (ReadLine(socket, line, int(qMin<qint64>(wait, whole.remainingTime())), cancelled) !=
             LineResult::Line)
             break;
         StripLineEnd(line);

@@ -46,7 +46,8 @@ LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs,
 
 // Reads the reply lines, joined without their line ends, until the text contains "</HTML>",
 // the reply ends, a wait runs out or the text reaches kMaxReplyBytes.
-QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings);
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                        const CancelCheck& cancelled = {});
 
 // The request bytes sent to the web host or proxy.
 QByteArray GuideRequest(const ConnectionSettings& settings);
