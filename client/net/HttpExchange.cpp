@@ -145,8 +145,11 @@ QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
             LineResult::Line)
             break;
         StripLineEnd(line);
+        static const QByteArray endTag = "</HTML>";
+        // Only the new line and the few bytes before it can complete the tag.
+        const qsizetype searchFrom = qMax<qsizetype>(0, joined.size() - (endTag.size() - 1));
         joined += line;
-        if (joined.contains("</HTML>"))
+        if (joined.indexOf(endTag, searchFrom) >= 0)
             break;
         wait = settings.m_nLineTimeoutMs;
     }
