@@ -25,9 +25,10 @@ build() {
 
 build fuzz_fillfrombuffer fuzz/fuzz_fillfrombuffer.cpp
 build fuzz_framer fuzz/fuzz_framer.cpp
+build fuzz_guidepage fuzz/fuzz_guidepage.cpp -Iclient client/net/HttpText.cpp client/net/ServerAddress.cpp
 
 status=0
-for target in fuzz_fillfrombuffer fuzz_framer; do
+for target in fuzz_fillfrombuffer fuzz_framer fuzz_guidepage; do
     corpus="$out/corpus/$target"
     mkdir -p "$corpus"
     echo "== running $target for ${seconds}s"
