@@ -7,7 +7,6 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
-#include "session/IdleSampler.h"
 #include "session/IncomingParams.h"
 #include "session/SessionClock.h"
 #include "session/SessionTexts.h"
@@ -125,11 +124,19 @@ void CSessionWnd::OnSignOnConnected()
 
 void CSessionWnd::OnSignOnConnectFailed()
 {
-    if (m_stage != Stage::Connecting)
-        return;
+    if (m_stage != Stage::Connecting && m_stage != Stage::Registering)
+        return; // the attempt was abandoned when the user signed off
     m_settings.Set(SettingKey::AutoLogon, 0);
     LogOff();
     m_ui.ShowMessage(SessionTexts::CouldNotConnect());
+}
+
+void CSessionWnd::PostRegistration(const ServerList& servers, const Packet& registerPacket)
+{
+    m_listServers = servers;
+    m_stage = Stage::Registering;
+    m_pSocketThread->PostConnect(m_listServers, NTF_REGISTER_CONNECTED, ReadConnectionSettings());
+    PostPacket(registerPacket, 1);
 }
 
 void CSessionWnd::StartSignedOnTimers()
