@@ -54,9 +54,6 @@ QByteArray GuideRequest(const ConnectionSettings& settings);
 QByteArray ProbeRequest(const ConnectionSettings& settings);
 QByteArray ConnectRequestLine(const ServerAddress& server);
 
-// True when the first line of an HTTP reply carries the status code 200.
-bool IsStatus200(const QByteArray& statusLine);
-
 // Tunnels socket through the proxy of settings ("Proxy", "Port") to the first server of
 // servers that the proxy accepts, all over one proxy connection. On success the socket
 // carries the protocol as if connected to that server directly. The socket's signals are

@@ -1,6 +1,7 @@
 #include "net/ServerDiscovery.h"
 
 #include "net/HttpExchange.h"
+#include "net/HttpText.h"
 
 #include <QLoggingCategory>
 #include <QTcpSocket>
@@ -13,9 +14,6 @@
 Q_LOGGING_CATEGORY(lcDiscovery, "qv.net.discovery", QtWarningMsg)
 
 namespace {
-
-const QString kEntryMarker = QStringLiteral("Quorvantis Server = ");
-const QString kEntrySuffix = QStringLiteral(" - Status OK");
 
 // Connects to host:port, sends request and returns the reply's lines joined; nothing when the
 // connect or the send fails.
@@ -57,7 +55,7 @@ ServerList FetchGuidePage(const ConnectionSettings& settings,
                                      : settings.m_strPublicHost,
                             viaProxy ? settings.m_nProxyPort : settings.m_nWebPort,
                             HttpExchange::GuideRequest(settings), settings, cancelled);
-    return page ? CServerDiscovery::ParseGuidePage(*page) : ServerList{};
+    return page ? HttpText::ParseGuidePage(*page) : ServerList{};
 }
 
 } // namespace
@@ -71,29 +69,6 @@ CServerDiscovery::~CServerDiscovery()
         m_pCancel->store(true);
     if (m_pWorker && !m_pWorker->wait(kStopWaitMs))
         qCDebug(lcDiscovery) << "discovery still busy; it ends on its own";
-}
-
-ServerList CServerDiscovery::ParseGuidePage(const QString& text)
-{
-    ServerList list;
-    if (!text.contains(u"200"))
-        return list;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype marker = text.indexOf(kEntryMarker, from);
-        if (marker < 0)
-            break;
-        from = marker + kEntryMarker.size();
-        // The text up to the next suffix, which may belong to a later entry; the host:port
-        // reading stops at the first colon and the digits after it anyway.
-        const qsizetype suffix = text.indexOf(kEntrySuffix, from);
-        if (suffix < 0)
-            continue;
-        const ServerAddress entry = ServerAddress::FromText(text.mid(from, suffix - from));
-        if (entry.IsValid())
-            list.append(entry);
-    }
-    return list;
 }
 
 std::optional<ServerAddress> CServerDiscovery::Discover(const ConnectionSettings& settings,

@@ -39,10 +39,6 @@ public:
                                                  ServerList& list,
                                                  const std::function<bool()>& cancelled = {});
 
-    // The server entries of a guide page (the whole reply, lines joined without their line
-    // ends). Empty unless the text contains "200"; invalid entries are dropped.
-    static ServerList ParseGuidePage(const QString& text);
-
 Q_SIGNALS:
     // list is empty when nothing was found.
     void finished(const ServerList& list);
