@@ -154,7 +154,7 @@ public:
     CSocketThread& SocketThread() { return *m_pSocketThread; }
     CContactList& Contacts() { return m_contacts; }
 
-    // The timers, for the windows' and tests' inspection.
+    // The timers, for the windows and the tests to look at.
     const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
     const QTimer& ReconnectTimer() const { return m_timerReconnect; }
     const QTimer& KeepAliveTimer() const { return m_timerKeepAlive; }

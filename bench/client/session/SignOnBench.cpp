@@ -46,8 +46,6 @@ struct Fixture
     bool ready = false;
 };
 
-Fixture* g_fixture = nullptr;
-
 bool PrepareUser(Fixture& f, int contacts, int groups)
 {
     f.email = QStringLiteral("bench%1x%2@example.org").arg(contacts).arg(groups);
@@ -73,9 +71,29 @@ bool PrepareUser(Fixture& f, int contacts, int groups)
     return true;
 }
 
+// Started once, at the first run: the server with its user, and the application object the
+// session's event handling needs.
+Fixture& SharedFixture()
+{
+    static int argc = 1;
+    static char name[] = "bench_session_signon";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Fixture fixture;
+    static bool started = false;
+    if (!started) {
+        started = true;
+        Packet::SetVersion(QStringLiteral("3.00"));
+        fixture.ready = fixture.server.start() && PrepareUser(fixture, 1000, 20);
+        if (!fixture.ready)
+            std::fprintf(stderr, "setup failed: %s\n", qPrintable(fixture.server.errorString()));
+    }
+    return fixture;
+}
+
 void BM_SignOnToLoadedModel(benchmark::State& state)
 {
-    Fixture& f = *g_fixture;
+    Fixture& f = SharedFixture();
     if (!f.ready) {
         state.SkipWithError("qvserverd not ready");
         return;
@@ -106,17 +124,4 @@ BENCHMARK(BM_SignOnToLoadedModel)->UseManualTime()->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    Packet::SetVersion(QStringLiteral("3.00"));
-    Fixture fixture;
-    g_fixture = &fixture;
-    fixture.ready = fixture.server.start() && PrepareUser(fixture, 1000, 20);
-    if (!fixture.ready)
-        std::fprintf(stderr, "setup failed: %s\n", qPrintable(fixture.server.errorString()));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return fixture.ready ? 0 : 1;
-}
+BENCHMARK_MAIN();
