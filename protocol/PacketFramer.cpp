@@ -61,14 +61,22 @@ PacketFramer::Result PacketFramer::feed(const char* data, qsizetype count, const
             m_baPending.remove(0, m_nConsumed);
             m_nConsumed = 0;
         }
-        if (m_bOweLineEnd && pendingBytes() == 0) {
-            m_bOweLineEnd = false;
-            if (*data == '\n' || *data == '\0') {
-                ++data;
-                --count;
-            }
-        }
         m_baPending.append(data, count);
+    }
+    if (m_bOweLineEnd && pendingBytes() > 0) {
+        const qsizetype held = pendingBytes();
+        const qsizetype span = qMin<qsizetype>(held, kMaxHeaderBytes - m_nOwedSeen);
+        const qsizetype eol =
+            PacketParser::FindLineEnd(m_baPending.constData() + m_nConsumed, 0, span);
+        if (eol >= 0) {
+            m_nConsumed += eol + 1;
+            m_bOweLineEnd = false;
+        } else if (m_nOwedSeen + held >= kMaxHeaderBytes) {
+            return fail(Result::Broken);
+        } else {
+            m_nOwedSeen += held;
+            m_nConsumed += held;
+        }
     }
     if (pendingBytes() <= 0 || pendingBytes() < m_nNeeded)
         return Result::Ok;
@@ -110,7 +118,8 @@ PacketFramer::Result PacketFramer::feed(const char* data, qsizetype count, const
             break;
         }
         m_nConsumed += qMin(m_parser.end(), held);
-        m_bOweLineEnd = m_parser.end() > held;
+        m_bOweLineEnd = m_parser.trailerOwed();
+        m_nOwedSeen = m_parser.trailerBytes();
         m_nNeeded = 0;
         m_parser.reset();
         std::unique_ptr<Packet> packet = std::move(m_pPacket);

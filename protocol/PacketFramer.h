@@ -67,5 +67,8 @@ private:
     std::unique_ptr<Packet> m_pPacket; // the message being parsed, while it is incomplete
     Result m_eState = Result::Ok;
     bool m_bKeepUnverified = false;
-    bool m_bOweLineEnd = false; // the last message was delivered before its final line feed
+    // The last message was delivered before the line after its last parameter ended; that
+    // line is discarded as it arrives (m_nOwedSeen bytes of it so far).
+    bool m_bOweLineEnd = false;
+    qsizetype m_nOwedSeen = 0;
 };

@@ -97,6 +97,8 @@ void PacketParser::reset()
     m_nNeeded = 0;
     m_nLeft = 0;
     m_bSawCount = false;
+    m_bTrailerOwed = false;
+    m_nTrailerBytes = 0;
     m_strType.clear();
     m_nLength = 0;
 }
@@ -192,6 +194,8 @@ PacketParser::Status PacketParser::parse(Packet& packet, const char* data, qsize
                     return malformed();
                 if (m_nLeft == 1) {
                     // The last parameter is complete even when its line end is still to come.
+                    m_bTrailerOwed = true;
+                    m_nTrailerBytes = size - m_nPos;
                     m_nPos = size + 1;
                     return Status::Complete;
                 }

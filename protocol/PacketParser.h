@@ -42,6 +42,10 @@ public:
     // After Complete: the position just past the message, relative to data; one past size when
     // the line feed after the last parameter was not there yet.
     qsizetype end() const { return m_nPos; }
+    // After Complete: the line after the last parameter was not finished by the bytes held;
+    // trailerBytes() of it were there. A stream reader discards the rest of it on arrival.
+    bool trailerOwed() const { return m_bTrailerOwed; }
+    qsizetype trailerBytes() const { return m_nTrailerBytes; }
     // After Incomplete: parsing again cannot make progress before this many bytes are held.
     qsizetype needed() const { return m_nNeeded; }
 
@@ -71,6 +75,8 @@ private:
     qsizetype m_nNeeded = 0;
     qint32 m_nLeft = 0; // parameters still to read
     bool m_bSawCount = false;
+    bool m_bTrailerOwed = false;
+    qsizetype m_nTrailerBytes = 0;
     QByteArray m_strType;
     qint64 m_nLength = 0;
 };

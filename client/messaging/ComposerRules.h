@@ -6,6 +6,8 @@
 #include "Packet.h"
 
 #include <QList>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -64,6 +66,10 @@ private:
     QList<bool> m_checked;
     RecipientList m_added;
 };
+
+// Where a composer opens: the saved "LastSendX"/"LastSendY", each kept between 0 and the
+// screen's size less 25 pixels, so a window saved on a larger screen stays reachable.
+QPoint ClampComposerPosition(const QPoint& saved, const QSize& screen);
 
 // " nick " for every checked contact, then every added recipient.
 QString MakeRecipientLine(const RecipientList& checked, const RecipientList& added);

@@ -227,3 +227,20 @@ QList<LogEntryRef> CLogModel::ReadReceiptsForDone(const QString& ownEmail) const
     }
     return receipts;
 }
+
+LogSearchResult SearchLog(const CLogModel& model, const QString& text, int nSelectedRow,
+                          int nLastHitRow, const std::function<bool()>& askRestartAtTop)
+{
+    using Kind = LogSearchResult::Kind;
+    const QString needle = text.trimmed();
+    if (needle.isEmpty()) {
+        return {Kind::EmptyText, -1};
+    }
+    const int start = LogSearchStart(nSelectedRow, nLastHitRow);
+    int row = model.FindText(needle, start);
+    if (row < 0 && start > 0 && askRestartAtTop()) {
+        // Nothing from the start down matched, so a hit from the top lies above the start.
+        row = model.FindText(needle, 0);
+    }
+    return row < 0 ? LogSearchResult{Kind::NotFound, -1} : LogSearchResult{Kind::Found, row};
+}

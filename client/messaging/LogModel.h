@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,3 +71,21 @@ private:
     std::vector<std::unique_ptr<Row>> m_rows; // by pointer: inserts move pointers only
     bool m_bNewestFirst = true;               // false after a sort by another column or order
 };
+
+// Search (the Search button, or Enter in the search text): the text is trimmed; the search
+// starts where LogSearchStart says and runs down the Message column. When the bottom is
+// reached after a start below the first row, askRestartAtTop ("Restart at the top?") decides
+// whether the rows above the start are searched too.
+struct LogSearchResult
+{
+    enum class Kind
+    {
+        EmptyText, // "You must enter a search string."
+        Found,
+        NotFound,
+    };
+    Kind m_kind = Kind::NotFound;
+    int m_nRow = -1;
+};
+LogSearchResult SearchLog(const CLogModel& model, const QString& text, int nSelectedRow,
+                          int nLastHitRow, const std::function<bool()>& askRestartAtTop);

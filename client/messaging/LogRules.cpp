@@ -129,6 +129,15 @@ LogStateIcon StateIconFor(const CMessageRecord& record)
     }
 }
 
+QString LogSenderText(const CMessageRecord& record, const QString& ownNickname,
+                      const QString& senderContactNickname)
+{
+    if (!record.IsReceived()) {
+        return ownNickname;
+    }
+    return MakeSenderDisplay(record.m_strFrom, senderContactNickname);
+}
+
 QString LogMessageText(const QString& text)
 {
     QString line = text;

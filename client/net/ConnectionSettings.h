@@ -24,9 +24,10 @@ struct ConnectionSettings
     qint32 m_nWebPort = AppInfo::webPort();
 
     // Bounds on every blocking step, so that nothing can hang the client.
-    int m_nConnectTimeoutMs = 10000; // one TCP connect
-    int m_nReplyTimeoutMs = 10000;   // first reply bytes from a proxy or web server
-    int m_nLineTimeoutMs = 5000;     // each further line of such a reply
+    int m_nConnectTimeoutMs = 10000;  // one TCP connect
+    int m_nReplyTimeoutMs = 10000;    // first reply bytes from a proxy or web server
+    int m_nLineTimeoutMs = 5000;      // each further line of such a reply
+    int m_nExchangeTimeoutMs = 30000; // one whole reply, however it trickles in
 
     bool ProxyInUse() const { return m_nUseProxy != 0 && !m_strProxy.isEmpty(); }
 };

@@ -1,10 +1,14 @@
 #include "net/HttpExchange.h"
 
+#include "net/HttpText.h"
+
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLoggingCategory>
 #include <QTcpSocket>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHttp, "qv.net.http", QtWarningMsg)
 
@@ -22,31 +26,76 @@ QString ResolveProxyName(const QString& name)
     return name;
 }
 
-bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs)
+namespace {
+
+constexpr int kCancelSliceMs = 100;
+
+// The next wait: what is left of the deadline, in slices when the wait may be cancelled.
+int Slice(const QDeadlineTimer& deadline, const CancelCheck& cancelled)
+{
+    const qint64 left = qMax<qint64>(1, deadline.remainingTime());
+    return int(cancelled ? qMin<qint64>(left, kCancelSliceMs) : left);
+}
+
+bool WaitConnected(QTcpSocket& socket, int timeoutMs, const CancelCheck& cancelled)
+{
+    if (!cancelled)
+        return socket.waitForConnected(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto settled = [&] {
+        const auto state = socket.state();
+        return state == QAbstractSocket::ConnectedState ||
+               state == QAbstractSocket::UnconnectedState || deadline.hasExpired() || cancelled();
+    };
+    if (!settled()) {
+        QEventLoop loop;
+        QTimer poll; // also sees a state change while the socket's signals are blocked
+        poll.setInterval(kCancelSliceMs);
+        const auto check = [&] {
+            if (settled())
+                loop.quit();
+        };
+        QObject::connect(&poll, &QTimer::timeout, &loop, check);
+        QObject::connect(&socket, &QAbstractSocket::stateChanged, &loop, check);
+        poll.start();
+        loop.exec();
+    }
+    return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+} // namespace
+
+bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs,
+             const CancelCheck& cancelled)
 {
     if (host.isEmpty() || port < 0 || port > 65535)
         return false;
     socket.connectToHost(host, quint16(port));
-    if (socket.waitForConnected(timeoutMs))
+    if (WaitConnected(socket, timeoutMs, cancelled))
         return true;
     qCDebug(lcHttp) << "connect to" << host << port << "failed:" << socket.errorString();
     socket.abort();
     return false;
 }
 
-bool SendAll(QTcpSocket& socket, const QByteArray& bytes, int timeoutMs)
+bool SendAll(QTcpSocket& socket, const QByteArray& bytes, int timeoutMs,
+             const CancelCheck& cancelled)
 {
     if (socket.write(bytes) != bytes.size())
         return false;
     const QDeadlineTimer deadline(timeoutMs);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())) || deadline.hasExpired())
-            return socket.bytesToWrite() == 0;
+        if (socket.waitForBytesWritten(Slice(deadline, cancelled)))
+            continue;
+        if (socket.state() != QAbstractSocket::ConnectedState || deadline.hasExpired() ||
+            (cancelled && cancelled()))
+            return false;
     }
     return true;
 }
 
-LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs)
+LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs,
+                    const CancelCheck& cancelled)
 {
     line.clear();
     const QDeadlineTimer deadline(timeoutMs);
@@ -67,14 +116,13 @@ LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs)
             line = socket.readAll(); // the last line, without a line feed
             return LineResult::Line;
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || (cancelled && cancelled()))
             return LineResult::Timeout;
-        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        if (!socket.waitForReadyRead(Slice(deadline, cancelled))) {
             if (socket.state() != QAbstractSocket::ConnectedState)
                 continue; // closed: what is left is the last line
             if (socket.error() != QAbstractSocket::SocketTimeoutError)
                 return LineResult::Error;
-            return LineResult::Timeout;
         }
     }
 }
@@ -85,17 +133,23 @@ static void StripLineEnd(QByteArray& line)
         line.chop(1);
 }
 
-QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings)
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                        const CancelCheck& cancelled)
 {
     QByteArray joined;
     QByteArray line;
     int wait = settings.m_nReplyTimeoutMs;
+    const QDeadlineTimer whole(settings.m_nExchangeTimeoutMs);
     while (joined.size() < kMaxReplyBytes) {
-        if (ReadLine(socket, line, wait) != LineResult::Line)
+        if (ReadLine(socket, line, int(qMin<qint64>(wait, whole.remainingTime())), cancelled) !=
+            LineResult::Line)
             break;
         StripLineEnd(line);
+        static const QByteArray endTag = "</HTML>";
+        // Only the new line and the few bytes before it can complete the tag.
+        const qsizetype searchFrom = qMax<qsizetype>(0, joined.size() - (endTag.size() - 1));
         joined += line;
-        if (joined.contains("</HTML>"))
+        if (joined.indexOf(endTag, searchFrom) >= 0)
             break;
         wait = settings.m_nLineTimeoutMs;
     }
@@ -127,14 +181,6 @@ QByteArray ConnectRequestLine(const ServerAddress& server)
     return "CONNECT " + server.ToString().toLatin1() + " HTTP/1.0\n\n";
 }
 
-bool IsStatus200(const QByteArray& statusLine)
-{
-    // "HTTP/1.x 200 reason": the code is the second word. Judging the code alone keeps a
-    // refusal whose headers happen to hold "200" (a length, a date) from passing as success.
-    const QList<QByteArray> words = statusLine.simplified().split(' ');
-    return words.size() >= 2 && words[0].startsWith("HTTP/") && words[1] == "200";
-}
-
 namespace {
 
 enum class ReplyOutcome
@@ -146,35 +192,38 @@ enum class ReplyOutcome
 
 // Reads one CONNECT reply: the status line, the header lines up to the empty line and, for a
 // refusal, its body, so that the next request starts on a clean stream.
-ReplyOutcome ReadConnectReply(QTcpSocket& socket, const ConnectionSettings& settings)
+ReplyOutcome ReadConnectReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                              const CancelCheck& cancelled)
 {
     QByteArray statusLine;
-    if (ReadLine(socket, statusLine, settings.m_nReplyTimeoutMs) != LineResult::Line)
+    if (ReadLine(socket, statusLine, settings.m_nReplyTimeoutMs, cancelled) != LineResult::Line)
         return ReplyOutcome::Failed;
     qCDebug(lcHttp) << "proxy replied" << statusLine;
     qint64 bodyLength = -1;
     QByteArray line;
     int headerLines = 0;
+    const QDeadlineTimer whole(settings.m_nExchangeTimeoutMs);
     for (;;) {
-        if (ReadLine(socket, line, settings.m_nLineTimeoutMs) != LineResult::Line)
+        const int wait = int(qMin<qint64>(settings.m_nLineTimeoutMs, whole.remainingTime()));
+        if (ReadLine(socket, line, wait, cancelled) != LineResult::Line)
             return ReplyOutcome::Failed;
         StripLineEnd(line);
         if (line.isEmpty())
             break;
         if (++headerLines > 100)
             return ReplyOutcome::Failed;
-        if (line.toLower().startsWith("content-length:"))
-            bodyLength = line.mid(15).trimmed().toLongLong();
+        if (const qint64 length = HttpText::ContentLength(line); length >= 0)
+            bodyLength = length;
     }
-    if (IsStatus200(statusLine))
+    if (HttpText::IsStatus200(statusLine))
         return ReplyOutcome::Accepted;
     if (bodyLength > kMaxReplyBytes)
         return ReplyOutcome::Failed;
     if (bodyLength > 0) {
         const QDeadlineTimer deadline(settings.m_nLineTimeoutMs);
         while (socket.bytesAvailable() < bodyLength && !deadline.hasExpired() &&
-               socket.state() == QAbstractSocket::ConnectedState)
-            socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+               socket.state() == QAbstractSocket::ConnectedState && !(cancelled && cancelled()))
+            socket.waitForReadyRead(Slice(deadline, cancelled));
         if (socket.bytesAvailable() < bodyLength)
             return ReplyOutcome::Failed;
         socket.read(bodyLength);
@@ -187,15 +236,17 @@ ReplyOutcome ReadConnectReply(QTcpSocket& socket, const ConnectionSettings& sett
 
 } // namespace
 
-bool OpenTunnel(QTcpSocket& socket, const ServerList& servers, const ConnectionSettings& settings)
+bool OpenTunnel(QTcpSocket& socket, const ServerList& servers, const ConnectionSettings& settings,
+                const CancelCheck& cancelled)
 {
     const QString proxy = ResolveProxyName(settings.m_strProxy);
-    if (!Connect(socket, proxy, settings.m_nProxyPort, settings.m_nConnectTimeoutMs))
+    if (!Connect(socket, proxy, settings.m_nProxyPort, settings.m_nConnectTimeoutMs, cancelled))
         return false;
+    const QSignalBlocker quiet(socket);
     for (const ServerAddress& server : servers) {
-        if (!SendAll(socket, ConnectRequestLine(server), settings.m_nConnectTimeoutMs))
+        if (!SendAll(socket, ConnectRequestLine(server), settings.m_nConnectTimeoutMs, cancelled))
             return false;
-        switch (ReadConnectReply(socket, settings)) {
+        switch (ReadConnectReply(socket, settings, cancelled)) {
         case ReplyOutcome::Accepted:
             return true;
         case ReplyOutcome::Refused:

@@ -10,9 +10,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QTcpSocket;
 
 namespace HttpExchange {
+
+// Asked between the slices of a wait; true makes the step give up at once (the request was
+// overtaken, or the thread is stopping). Without one, a step waits in one piece.
+using CancelCheck = std::function<bool()>;
 
 // The largest reply text read from a web server or proxy; a longer one is cut there.
 constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
@@ -21,33 +27,38 @@ constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
 // form, or name unchanged. Blocks while resolving.
 QString ResolveProxyName(const QString& name);
 
-bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs);
-bool SendAll(QTcpSocket& socket, const QByteArray& bytes, int timeoutMs);
+// With a cancel check the connect waits in a local event loop (a timed-out waitForConnected
+// cannot be resumed); the caller must cope with events delivered meanwhile.
+bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs,
+             const CancelCheck& cancelled = {});
+bool SendAll(QTcpSocket& socket, const QByteArray& bytes, int timeoutMs,
+             const CancelCheck& cancelled = {});
 
 enum class LineResult
 {
     Line,    // line holds one line without its line feed (a carriage return stays)
     End,     // the peer closed and nothing is left to read
-    Timeout, // no line feed within the time allowed
+    Timeout, // no line feed within the time allowed, or cancelled
     Error,   // a socket error
 };
-LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs);
+LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs,
+                    const CancelCheck& cancelled = {});
 
 // Reads the reply lines, joined without their line ends, until the text contains "</HTML>",
 // the reply ends, a wait runs out or the text reaches kMaxReplyBytes.
-QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings);
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                        const CancelCheck& cancelled = {});
 
 // The request bytes sent to the web host or proxy.
 QByteArray GuideRequest(const ConnectionSettings& settings);
 QByteArray ProbeRequest(const ConnectionSettings& settings);
 QByteArray ConnectRequestLine(const ServerAddress& server);
 
-// True when the first line of an HTTP reply carries the status code 200.
-bool IsStatus200(const QByteArray& statusLine);
-
 // Tunnels socket through the proxy of settings ("Proxy", "Port") to the first server of
 // servers that the proxy accepts, all over one proxy connection. On success the socket
-// carries the protocol as if connected to that server directly.
-bool OpenTunnel(QTcpSocket& socket, const ServerList& servers, const ConnectionSettings& settings);
+// carries the protocol as if connected to that server directly. The socket's signals are
+// blocked during the exchange, so that its own readers never see the proxy's reply.
+bool OpenTunnel(QTcpSocket& socket, const ServerList& servers, const ConnectionSettings& settings,
+                const CancelCheck& cancelled = {});
 
 } // namespace HttpExchange

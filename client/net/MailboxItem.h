@@ -74,6 +74,9 @@ public:
     // Under one lock: removes the waiting items for which remove() is true (the rest keep
     // their order), then appends item. No post in between can slip ahead of item.
     void PostReplacing(const std::function<bool(const MailboxItem&)>& remove, MailboxItem item);
+    // The receiver took a wake-up without draining, because a drain is already under way on
+    // its thread (it takes the items when it resumes); the next post wakes it again.
+    void WakeTaken() { m_bWakePending.store(false); }
     bool IsEmpty() const;
     qsizetype Size() const;
 

@@ -36,6 +36,7 @@ CSocketThread::CSocketThread(QObject* parent)
 
 CSocketThread::~CSocketThread()
 {
+    m_bStopping.store(true);
     quit();
     wait();
 }
@@ -78,18 +79,21 @@ void CSocketThread::PostConnect(const ServerList& servers, qint32 successCode,
                                 const ConnectionSettings& settings, BacklogHold hold)
 {
     MailboxItem item(REQ_CONNECT, successCode);
-    item.m_pConnect = std::make_unique<ConnectRequest>(ConnectRequest{servers, settings, hold});
+    item.m_pConnect = std::make_unique<ConnectRequest>(
+        ConnectRequest{servers, settings, hold, m_nGeneration.load()});
     PostRequest(std::move(item));
 }
 
 void CSocketThread::PostDisconnect()
 {
+    ++m_nGeneration;
     PostRequest(MailboxItem(REQ_DISCONNECT));
 }
 
 void CSocketThread::Reset(ResetMode mode)
 {
     const bool keepBacklog = mode == ResetMode::KeepBacklog;
+    ++m_nGeneration;
     m_requests.PostReplacing(
         [keepBacklog](const MailboxItem& waiting) {
             if (waiting.m_nCode == REQ_SET_OWNER)
@@ -104,7 +108,15 @@ void CSocketThread::Reset(ResetMode mode)
 
 void CSocketThread::DrainRequests()
 {
+    if (m_bHandling) {
+        // A wait inside a request runs events: the drain under way takes this wake-up's
+        // items once the request is done.
+        m_requests.WakeTaken();
+        return;
+    }
+    m_bHandling = true;
     m_requests.Drain([this](MailboxItem& item) { Handle(item); });
+    m_bHandling = false;
 }
 
 void CSocketThread::Handle(MailboxItem& item)
@@ -200,6 +212,14 @@ bool CSocketThread::SendOne(const Packet& packet)
 
 void CSocketThread::HandleConnect(const ConnectRequest& request, qint32 successCode)
 {
+    const quint64 generation = request.m_nGeneration;
+    const HttpExchange::CancelCheck overtaken = [this, generation] {
+        return m_bStopping.load() || m_nGeneration.load() != generation;
+    };
+    if (overtaken()) {
+        qCDebug(lcConnection) << "connect overtaken by a disconnect or reset; skipped";
+        return;
+    }
     if (m_pSocket || !m_pOwner) {
         Notify(MailboxItem(NTF_CONNECT_FAILED));
         return;
@@ -207,18 +227,22 @@ void CSocketThread::HandleConnect(const ConnectRequest& request, qint32 successC
     m_pSocket = std::make_unique<CClientSocket>(this);
     m_pSocket->Init();
     CClientSocket& socket = *m_pSocket;
+    const ConnectionSettings& settings = request.m_settings;
     bool connected = false;
-    if (request.m_settings.m_nUseProxy != 0) {
-        // The proxy's reply is read here, not by the protocol framing.
-        const QSignalBlocker quiet(socket);
-        connected = HttpExchange::OpenTunnel(socket, request.m_listServers, request.m_settings);
+    if (settings.m_nUseProxy != 0) {
+        connected = HttpExchange::OpenTunnel(socket, request.m_listServers, settings, overtaken);
     } else {
         for (const ServerAddress& server : request.m_listServers) {
             connected = HttpExchange::Connect(socket, server.m_strHost, server.m_nPort,
-                                              request.m_settings.m_nConnectTimeoutMs);
-            if (connected)
+                                              settings.m_nConnectTimeoutMs, overtaken);
+            if (connected || overtaken())
                 break;
         }
+    }
+    if (overtaken()) {
+        qCDebug(lcConnection) << "connect overtaken by a disconnect or reset; abandoned";
+        DestroySocket();
+        return;
     }
     m_bConnected = connected;
     if (!connected) {
@@ -229,11 +253,12 @@ void CSocketThread::HandleConnect(const ConnectRequest& request, qint32 successC
     qCDebug(lcConnection) << "connected to" << socket.peerName() << socket.peerPort();
     socket.WatchForClose();
     m_bHoldBacklog = request.m_hold == BacklogHold::UntilSendFirst;
+    Notify(MailboxItem(successCode));
+    // The backlog leaves before any request posted after this one.
     FlushSendQueue();
-    if (m_bConnected)
-        Notify(MailboxItem(successCode));
-    // Bytes that came in with the proxy's reply, or while the signals were held.
-    if (m_pSocket && m_pSocket->bytesAvailable() > 0)
+    // Bytes that came in with the proxy's reply, while the signals were held.
+    if (m_pSocket && m_pSocket->state() == QAbstractSocket::ConnectedState &&
+        m_pSocket->bytesAvailable() > 0)
         m_pSocket->OnReceive();
 }
 

@@ -19,7 +19,8 @@
 //   2. posts PostConnect(servers, NTF_RECONNECTED, settings, BacklogHold::UntilSendFirst):
 //      once connected, the backlog is held back;
 //   3. on NTF_RECONNECTED posts PostSendFirst(RECONNECT): RECONNECT goes out first, then the
-//      backlog follows in order, and normal sending resumes.
+//      backlog follows in order, and normal sending resumes. Until then status-1 posts join
+//      the held backlog and status-0 posts are dropped (the server does not know the user yet).
 // A new sign-on calls Reset(ResetMode::DiscardBacklog) (or just posts PostDisconnect(), which
 // keeps the queue) and connects with BacklogHold::None: the queue leaves at once on connect,
 // ahead of anything posted afterwards.
@@ -58,6 +59,7 @@ struct ConnectRequest
     ServerList m_listServers;
     ConnectionSettings m_settings; // "UseProxy", "Proxy", "Port" and the time bounds
     BacklogHold m_hold = BacklogHold::None;
+    quint64 m_nGeneration = 0; // set by PostConnect
 };
 
 class CSocketThread : public QThread
@@ -88,7 +90,8 @@ public:
     };
 
     explicit CSocketThread(QObject* parent = nullptr);
-    // Stops the event loop and waits for the thread; the socket is closed on its own thread.
+    // Stops the event loop and waits for the thread (a connect under way gives up at once);
+    // the socket is closed on its own thread.
     ~CSocketThread() override;
 
     // --- Requests: any thread (normally the user-interface thread). Handled in posting order.
@@ -106,6 +109,8 @@ public:
                      const ConnectionSettings& settings, BacklogHold hold = BacklogHold::None);
     // REQ_DISCONNECT: destroy the socket; the send queue stays.
     void PostDisconnect();
+    // A disconnect or reset overtakes every connect posted before it: one still waiting is
+    // skipped and one under way gives up within a fraction of a second; neither notifies.
     // Destroys the socket and clears "connected". Requests still waiting are discarded, except
     // an owner change and - with KeepBacklog - the queue-status-1 packets, which stay queued in
     // order. With DiscardBacklog the send queue is emptied too. Takes effect on the socket
@@ -144,10 +149,13 @@ private:
     std::deque<std::unique_ptr<Packet>> m_listSendQueue;
     bool m_bConnected = false;   // the last connect succeeded and the connection still stands
     bool m_bHoldBacklog = false; // connected, but the queue waits for REQ_SEND_FIRST
+    bool m_bHandling = false;    // a request is being handled (its waits may run events)
     std::unique_ptr<CClientSocket> m_pSocket;
     Mailbox* m_pOwner = nullptr;
     std::unique_ptr<QObject> m_pReceiver; // lives on this thread; gets the wake-ups
 
+    std::atomic<quint64> m_nGeneration{0}; // bumped by every disconnect and reset; any thread
+    std::atomic<bool> m_bStopping{false};
     std::atomic<State> m_state{State::Idle};
     std::atomic<qsizetype> m_nQueued{0};
 };

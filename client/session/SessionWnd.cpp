@@ -5,6 +5,7 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
+#include "shell/EventSound.h"
 #include "shell/SettingsStore.h"
 
 #include <QEvent>
@@ -18,9 +19,9 @@ CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
 
 CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent)
     : QObject(parent), m_ui(services.ui), m_contacts(services.contacts),
-      m_settings(services.settings), m_env(services.environment),
-      m_idleSampler(services.idleSampler), m_clock(services.clock), m_timings(timings),
-      m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
+      m_settings(services.settings), m_rememberedPassword(services.password),
+      m_sounds(services.sounds), m_idleSampler(services.idleSampler), m_clock(services.clock),
+      m_timings(timings), m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
       m_pDiscovery(std::make_unique<CServerDiscovery>())
 {
     setObjectName(QStringLiteral("Noname"));
@@ -55,11 +56,15 @@ CSessionWnd::~CSessionWnd()
 
 // --- Sending ---------------------------------------------------------------------------------
 
-std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus)
+std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus) const
 {
     // Through the wire form, as the socket thread will send it: header values in lower case.
     auto copy = std::make_unique<Packet>(&packet);
     copy->SetQueueStatus(queueStatus);
+    // A packet built with the process-wide default sender carries this session's user, so
+    // that a second session in the same process (tools, tests) speaks for its own user.
+    if (!m_strUserEmail.isEmpty() && copy->m_strFrom == Packet::m_strDefaultUsername.toLower())
+        copy->m_strFrom = m_strUserEmail.toLower();
     return copy;
 }
 
@@ -152,6 +157,8 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
     case CSocketThread::NTF_RECONNECTED:
         OnReconnected();
         break;
+    case NTF_REGISTER_CONNECTED:
+        break; // REGISTER is already queued behind the connect
     case CSocketThread::NTF_SOCKET_CLOSED:
         // Only a connection of the running session counts; a socket that closes after the
         // user signed off is old news.
@@ -198,7 +205,7 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
 
 // --- Settings --------------------------------------------------------------------------------
 
-ConnectionSettings CSessionWnd::ReadConnectionSettings()
+ConnectionSettings CSessionWnd::ReadConnectionSettings() const
 {
     ConnectionSettings s;
     s.m_nUsePublic = m_settings.Get(SettingKey::UsePublic);
@@ -208,4 +215,9 @@ ConnectionSettings CSessionWnd::ReadConnectionSettings()
     s.m_strProxy = m_settings.Get(SettingKey::Proxy);
     s.m_nProxyPort = m_settings.Get(SettingKey::Port);
     return s;
+}
+
+void CSessionWnd::PlaySound(const IntSetting& switchKey, const TextSetting& soundKey)
+{
+    PlayEventSound(m_sounds, switchKey, soundKey, m_settings);
 }

@@ -9,6 +9,7 @@
 // Core only: the screen, sounds, the secret store, the idle sampler and the clock are reached
 // through the interfaces given at construction. Everything runs on the user-interface thread.
 
+#include "net/ConnectionSettings.h"
 #include "net/MailboxItem.h"
 #include "net/ServerAddress.h"
 #include "session/CommandTable.h"
@@ -33,24 +34,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
 class CContactList;
 class CServerDiscovery;
+class CRememberedPassword;
 class CSettingsStore;
+class ISoundPlayer;
 class CSocketThread;
 class IIdleSampler;
 class ISessionClock;
 class Packet;
-struct ConnectionSettings;
-
-// The secret store and the sounds, as the session needs them.
-class ISessionEnvironment
-{
-public:
-    virtual ~ISessionEnvironment() = default;
-    // The remembered password ("AutoPassword") in the protected secret store; empty when none.
-    virtual QString ReadRememberedPassword() = 0;
-    virtual void RememberPassword(const QString& password) = 0;
-    // Plays the sound named by soundKey when switchKey is not 0, without waiting.
-    virtual void PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey) = 0;
-};
 
 // What the session works with; none of it is owned, all of it outlives the session.
 struct SessionServices
@@ -58,7 +48,8 @@ struct SessionServices
     ISessionUi& ui;
     CContactList& contacts;
     CSettingsStore& settings;
-    ISessionEnvironment& environment;
+    CRememberedPassword& password; // "AutoPassword" in the secret store
+    ISoundPlayer& sounds;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
 };
@@ -81,6 +72,8 @@ public:
     static constexpr int kTimerMailboxPoll = 1089;
     static constexpr int kMaxReconnectAttempts = 50;
     static constexpr int kPointerSlackPixels = 5; // pointer moves up to this are not activity
+    // Success code of the registration's connect request: nothing follows it.
+    static constexpr qint32 NTF_REGISTER_CONNECTED = 1108;
 
     using CommandHandler = std::function<void(const Packet&)>;
 
@@ -108,6 +101,14 @@ public:
     bool SignOn(int mode, const QString& email);
     void LogOff();
     void SignOffCleanup();
+    // Registration of a new user (the new-user dialog, after its own discovery): connects to
+    // the first of servers that answers, announcing no one, and sends registerPacket as soon as
+    // the connection stands. The answer arrives as REGISTERRESPONSE (RegisterResult,
+    // RegisterText, and the wait dialog closes); a connection that fails is reported as at
+    // sign-on.
+    void PostRegistration(const ServerList& servers, const Packet& registerPacket);
+    // "UsePublic", "DefaultServer", ... as discovery and connecting read them now.
+    ConnectionSettings ReadConnectionSettings() const;
 
     // --- Own presence ----------------------------------------------------------------------
     void SetOwnAway(bool on);
@@ -153,7 +154,7 @@ public:
     CSocketThread& SocketThread() { return *m_pSocketThread; }
     CContactList& Contacts() { return m_contacts; }
 
-    // The timers, for the windows' and tests' inspection.
+    // The timers, for the windows and the tests to look at.
     const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
     const QTimer& ReconnectTimer() const { return m_timerReconnect; }
     const QTimer& KeepAliveTimer() const { return m_timerKeepAlive; }
@@ -190,6 +191,7 @@ private:
         Verifying,     // NETANNOUNCE sent
         SignedOn,      // ACCEPT received
         Reconnecting,
+        Registering, // connected or connecting for REGISTER only
     };
     enum class DiscoveryPurpose
     {
@@ -204,10 +206,11 @@ private:
         bool expanded = true;
     };
 
-    static std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus);
+    std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus) const;
+    bool ContinueSignOn(int mode, const QString& email, const QString& remembered);
+    void PlaySound(const IntSetting& switchKey, const TextSetting& soundKey);
     void InstallHandlers();
     void HandleNotification(MailboxItem& item);
-    ConnectionSettings ReadConnectionSettings();
     void StartDiscovery(DiscoveryPurpose purpose);
     void OnDiscoveryFinished(const ServerList& list);
     void OnSignOnConnected();
@@ -254,7 +257,8 @@ private:
     ISessionUi& m_ui;
     CContactList& m_contacts;
     CSettingsStore& m_settings;
-    ISessionEnvironment& m_env;
+    CRememberedPassword& m_rememberedPassword;
+    ISoundPlayer& m_sounds;
     IIdleSampler& m_idleSampler;
     ISessionClock& m_clock;
     const Timings m_timings;
@@ -274,6 +278,8 @@ private:
     bool m_bSignedOn = false;
     bool m_bReconnecting = false;
     int m_nReconnectAttempts = 0;
+    bool m_bAnnouncePending = false; // NETANNOUNCE or RECONNECT sent, no verdict yet
+    quint64 m_nSignOnTicket = 0;     // a sign-on waiting for the secret store, if it matches
 
     // Identity and own texts.
     QString m_strUserEmail;

@@ -28,7 +28,7 @@ void CSessionWnd::OnLogin(const Packet& p)
         return;
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedIn(contact->m_strNickname), true, kPresenceTextMs);
-    m_env.PlayEventSound(SettingKey::MakeLoginSound, SettingKey::LoginSound);
+    PlaySound(SettingKey::MakeLoginSound, SettingKey::LoginSound);
 }
 
 void CSessionWnd::OnLogoff(const Packet& p)
@@ -39,7 +39,7 @@ void CSessionWnd::OnLogoff(const Packet& p)
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedOut(contact->m_strNickname), true, kPresenceTextMs);
     emit contactSignedOff(email);
-    m_env.PlayEventSound(SettingKey::MakeLogoutSound, SettingKey::LogoutSound);
+    PlaySound(SettingKey::MakeLogoutSound, SettingKey::LogoutSound);
 }
 
 void CSessionWnd::OnAway(const Packet& p)
@@ -57,8 +57,11 @@ void CSessionWnd::OnBack(const Packet& p)
 void CSessionWnd::OnBlockList(const Packet& p)
 {
     const IncomingParams::AddressList in{p};
-    for (int i = 0; i < in.Count(); ++i)
-        m_contacts.BlockContact(in.Email(i), false);
+    {
+        const CContactList::UpdateBatch batch(m_contacts);
+        for (int i = 0; i < in.Count(); ++i)
+            m_contacts.BlockContact(in.Email(i), false);
+    }
     PostCommand(kServer, QStringLiteral("REQUESTGROUPNAMES"));
 }
 

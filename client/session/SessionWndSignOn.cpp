@@ -7,11 +7,16 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
-#include "session/IdleSampler.h"
 #include "session/IncomingParams.h"
 #include "session/SessionClock.h"
 #include "session/SessionTexts.h"
+#include "shell/RememberedPassword.h"
 #include "shell/SettingsStore.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,10 +29,22 @@ bool CSessionWnd::SignOn(int mode, const QString& email)
     LogOff();
     SetPopupMessages(1);
 
+    // The secret store may answer later; a sign-off or a newer sign-on meanwhile wins.
+    const quint64 ticket = ++m_nSignOnTicket;
+    auto started = std::make_shared<std::optional<bool>>();
+    QPointer<CSessionWnd> self(this);
+    m_rememberedPassword.Read([self, ticket, mode, email, started](const QString& remembered) {
+        if (self && self->m_nSignOnTicket == ticket)
+            *started = self->ContinueSignOn(mode, email, remembered);
+    });
+    return started->value_or(true);
+}
+
+bool CSessionWnd::ContinueSignOn(int mode, const QString& email, const QString& remembered)
+{
     const bool autoLogon = m_settings.Get(SettingKey::AutoLogon) != 0;
     const bool savePassword = m_settings.Get(SettingKey::SavePassword) != 0;
     const QString autoEmail = m_settings.Get(SettingKey::AutoEmail);
-    const QString remembered = m_env.ReadRememberedPassword();
 
     bool ask = true;
     if (mode == 1 && autoLogon) {
@@ -98,6 +115,7 @@ void CSessionWnd::OnSignOnConnected()
     if (m_stage != Stage::Connecting)
         return; // the user signed off while the connect was under way
     PostCommand(kServer, QStringLiteral("NETANNOUNCE"), {m_strPassword});
+    m_bAnnouncePending = true;
     m_bSignedOn = true;
     m_stage = Stage::Verifying;
     m_ui.SetStatus(SessionTexts::VerifyingIdentity(), true, 0);
@@ -106,11 +124,19 @@ void CSessionWnd::OnSignOnConnected()
 
 void CSessionWnd::OnSignOnConnectFailed()
 {
-    if (m_stage != Stage::Connecting)
-        return;
+    if (m_stage != Stage::Connecting && m_stage != Stage::Registering)
+        return; // the attempt was abandoned when the user signed off
     m_settings.Set(SettingKey::AutoLogon, 0);
     LogOff();
     m_ui.ShowMessage(SessionTexts::CouldNotConnect());
+}
+
+void CSessionWnd::PostRegistration(const ServerList& servers, const Packet& registerPacket)
+{
+    m_listServers = servers;
+    m_stage = Stage::Registering;
+    m_pSocketThread->PostConnect(m_listServers, NTF_REGISTER_CONNECTED, ReadConnectionSettings());
+    PostPacket(registerPacket, 1);
 }
 
 void CSessionWnd::StartSignedOnTimers()
@@ -144,16 +170,17 @@ void CSessionWnd::RememberRecentUser()
     m_settings.WriteRecentUsers(m_listRecentUsers);
     m_settings.Set(SettingKey::AutoEmail, m_strUserEmail);
     if (m_settings.Get(SettingKey::SavePassword) != 0)
-        m_env.RememberPassword(m_strPassword);
+        m_rememberedPassword.Remember(m_strPassword);
 }
 
 // --- The request chain -----------------------------------------------------------------------
 
 void CSessionWnd::OnAccept(const Packet&)
 {
-    // ACCEPT answers NETANNOUNCE; one that arrives after the user signed off is stale.
-    if (m_stage != Stage::Verifying)
+    // ACCEPT answers an announce; one that arrives after the user signed off is stale.
+    if (!m_bAnnouncePending)
         return;
+    m_bAnnouncePending = false;
 
     m_ui.EnableSignedOnMenus(true);
     m_ui.CloseWindow(SessionWindow::ConferenceCenter);
@@ -177,10 +204,10 @@ void CSessionWnd::OnAccept(const Packet&)
                            StatusEntry::Hidden, StatusEntry::Visible, StatusEntry::Offline},
                           StatusEntry::Online);
     StartSignedOnTimers();
+    // The request goes first so that the server works on it while the settings reach the disk.
+    PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
     RememberRecentUser();
     emit stateChanged();
-
-    PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
 }
 
 void CSessionWnd::OnUserInfo(const Packet& p)
@@ -234,9 +261,12 @@ void CSessionWnd::OnGroup(const Packet& p)
     if (index >= 0)
         expanded = m_listPendingGroupFlags.takeAt(index).expanded;
 
-    m_contacts.AddGroup(name, expanded);
-    for (int i = 0; i < in.ContactCount(); ++i)
-        m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
+    {
+        const CContactList::UpdateBatch batch(m_contacts); // one relayout for the whole group
+        m_contacts.AddGroup(name, expanded);
+        for (int i = 0; i < in.ContactCount(); ++i)
+            m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
+    }
 
     if (!m_listPendingGroupNames.isEmpty())
         PostCommand(kServer, QStringLiteral("REQUESTGROUP"), {m_listPendingGroupNames.takeFirst()});
@@ -246,9 +276,13 @@ void CSessionWnd::OnGroup(const Packet& p)
 
 void CSessionWnd::OnLoggedOn(const Packet& p)
 {
+    m_bAnnouncePending = false; // the answer to RECONNECT
     const IncomingParams::AddressList in{p};
-    for (int i = 0; i < in.Count(); ++i)
-        m_contacts.SetContactOnline(in.Email(i), false);
+    {
+        const CContactList::UpdateBatch batch(m_contacts);
+        for (int i = 0; i < in.Count(); ++i)
+            m_contacts.SetContactOnline(in.Email(i), false);
+    }
     m_ui.SetStatus(SessionTexts::CheckingOfflineMessages(), true, 0);
     PostCommand(kServer, QStringLiteral("REQUESTOFFLINEMESSAGES"));
 }
@@ -257,8 +291,9 @@ void CSessionWnd::OnLoggedOn(const Packet& p)
 
 void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText, bool clearAutoEmail)
 {
-    if (m_stage != Stage::Verifying)
+    if (!m_bAnnouncePending)
         return; // an answer to an announce the user has since abandoned
+    m_bAnnouncePending = false;
     m_ui.SetStatus(statusText, false, 0);
     m_ui.ShowMessage(IncomingParams::TextParam{packet}.Text());
     if (clearAutoEmail)
@@ -322,7 +357,9 @@ void CSessionWnd::SignOffCleanup()
 {
     m_pSocketThread->PostDisconnect();
     m_stage = Stage::SignedOff;
+    ++m_nSignOnTicket;
     m_discoveryPurpose = DiscoveryPurpose::None;
+    m_bAnnouncePending = false;
     m_bSignedOn = false;
     m_bReconnecting = false;
     m_contacts.Reset();

@@ -29,7 +29,10 @@ void CSessionWnd::OnConnectionLost()
     m_bSignedOn = false;
     m_stage = Stage::Reconnecting;
     m_ui.SetStatus(SessionTexts::Reconnecting(), true, 0);
-    m_contacts.SetAllOffline();
+    {
+        const CContactList::UpdateBatch batch(m_contacts);
+        m_contacts.SetAllOffline();
+    }
     SetOwnAway(false);
     SetOwnHidden(false);
     emit connectionLost();
@@ -66,6 +69,7 @@ void CSessionWnd::OnReconnected()
         packet.AddStringParam(email);
     // Ahead of the held backlog, so that the server knows the user again before it arrives.
     m_pSocketThread->PostSendFirst(WireCopy(packet, 0));
+    m_bAnnouncePending = true;
 
     m_bSignedOn = true;
     m_bReconnecting = false;

@@ -23,7 +23,9 @@ enum class SoundEvent
 struct SoundEventInfo
 {
     SoundEvent event;
-    const char* name; // as the "General" preferences page lists it
+    // As the "General" preferences page lists it; show it through
+    // QCoreApplication::translate("SoundEvent", name).
+    const char* name;
     IntSetting switchKey;
     TextSetting soundKey;
 };

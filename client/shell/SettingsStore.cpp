@@ -70,15 +70,13 @@ QString CSettingsStore::GetText(SettingsSection section, const QString& key,
 
 void CSettingsStore::WriteInt(SettingsSection section, const QString& key, int value) const
 {
-    QSettings settings(m_strPath, QSettings::IniFormat);
-    settings.setValue(FullKey(section, key), value);
+    CSettingsWriter(*this).WriteInt(section, key, value);
 }
 
 void CSettingsStore::WriteText(SettingsSection section, const QString& key,
                                const QString& value) const
 {
-    QSettings settings(m_strPath, QSettings::IniFormat);
-    settings.setValue(FullKey(section, key), value);
+    CSettingsWriter(*this).WriteText(section, key, value);
 }
 
 void CSettingsStore::Remove(SettingsSection section, const QString& key) const
@@ -134,4 +132,32 @@ std::optional<BackgroundRgb> CSettingsStore::BackgroundColour() const
     if (valid(rgb.red) && valid(rgb.green) && valid(rgb.blue))
         return rgb;
     return std::nullopt;
+}
+
+CSettingsWriter::CSettingsWriter(const CSettingsStore& store)
+    : m_pSettings(std::make_unique<QSettings>(store.FileName(), QSettings::IniFormat))
+{
+}
+
+// QSettings writes the file when it is destroyed.
+CSettingsWriter::~CSettingsWriter() = default;
+
+void CSettingsWriter::Set(const IntSetting& key, int value)
+{
+    WriteInt(key.section, QLatin1String(key.key), value);
+}
+
+void CSettingsWriter::Set(const TextSetting& key, const QString& value)
+{
+    WriteText(key.section, QLatin1String(key.key), value);
+}
+
+void CSettingsWriter::WriteInt(SettingsSection section, const QString& key, int value)
+{
+    m_pSettings->setValue(FullKey(section, key), value);
+}
+
+void CSettingsWriter::WriteText(SettingsSection section, const QString& key, const QString& value)
+{
+    m_pSettings->setValue(FullKey(section, key), value);
 }

@@ -13,7 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QSettings;
 
 struct BackgroundRgb
 {
@@ -62,4 +65,24 @@ public:
 
 private:
     QString m_strPath;
+};
+
+// Several writes that reach the disk together when the writer goes out of scope. Each single
+// write of the store is made durable on its own, which costs milliseconds; a window saving
+// its geometry or a preferences page saving its fields uses one writer instead.
+class CSettingsWriter
+{
+public:
+    explicit CSettingsWriter(const CSettingsStore& store);
+    ~CSettingsWriter();
+    CSettingsWriter(const CSettingsWriter&) = delete;
+    CSettingsWriter& operator=(const CSettingsWriter&) = delete;
+
+    void Set(const IntSetting& key, int value);
+    void Set(const TextSetting& key, const QString& value);
+    void WriteInt(SettingsSection section, const QString& key, int value);
+    void WriteText(SettingsSection section, const QString& key, const QString& value);
+
+private:
+    std::unique_ptr<QSettings> m_pSettings;
 };

@@ -71,6 +71,23 @@ private Q_SLOTS:
         }
     }
 
+    void lineAfterLastParameterIsDiscardedAcrossReads()
+    {
+        // The line after the last parameter is read and dropped wherever a read ends in it.
+        QByteArray first = wireOf("ONE", {"a"});
+        first.chop(1);
+        const QByteArray stream = first + "trailing junk\n" + wireOf("TWO", {"b"});
+        for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+            PacketFramer framer;
+            Collector out;
+            framer.feed(stream.left(cut), out.sink());
+            framer.feed(stream.mid(cut), out.sink());
+            QCOMPARE(out.commands(), QStringList({"one", "two"}));
+            QCOMPARE(out.packets[1]->m_strFrom, QStringLiteral("me@example.com"));
+            QCOMPARE(framer.pendingBytes(), 0);
+        }
+    }
+
     void deliversOnlyWhenComplete()
     {
         const QByteArray one = wireOf("MESSAGE", {"hello"});

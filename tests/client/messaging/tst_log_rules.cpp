@@ -64,6 +64,7 @@ private slots:
     void keysAndCaptions();
     void logPageDecoding();
     void logPageWithKeyOnlyAddsNothing();
+    void senderTexts();
     void offlineMessagesBecomeNewRecords();
     void stateIcons_data();
     void stateIcons();
@@ -78,6 +79,7 @@ private slots:
     void modelKeepsNewestFirst();
     void modelSortsByColumns();
     void modelFindsText();
+    void searchRestartsAtTopOnYes();
     void modelMarksFirstMatchingRow();
     void modelRemovesRows();
     void archiveFormat();
@@ -147,6 +149,18 @@ void TestLogRules::logPageWithKeyOnlyAddsNothing()
     CLogFetch fetch;
     fetch.StartPage();
     QVERIFY(fetch.WantsNextPage());
+}
+
+void TestLogRules::senderTexts()
+{
+    const auto received =
+        Record(QStringLiteral("ann@x"), kMe, QStringLiteral("1"), QString(), At(1));
+    const auto sent = Record(kMe, QStringLiteral("ann@x"), QStringLiteral("2"), QString(), At(2));
+    QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), QStringLiteral("Ann")),
+             QStringLiteral("Ann (ann@x)"));
+    QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), QString()), QStringLiteral("ann@x"));
+    QCOMPARE(LogSenderText(*sent, QStringLiteral("Me"), QStringLiteral("Ann")),
+             QStringLiteral("Me"));
 }
 
 void TestLogRules::offlineMessagesBecomeNewRecords()
@@ -371,6 +385,44 @@ void TestLogRules::modelFindsText()
     QCOMPARE(model.FindText(QStringLiteral("see"), 2), -1);
     QCOMPARE(model.FindText(QStringLiteral("see"), 0), 0);
     QCOMPARE(model.FindText(QStringLiteral("bye"), 4), -1);
+}
+
+void TestLogRules::searchRestartsAtTopOnYes()
+{
+    CLogModel model;
+    const QStringList texts{"see you", "lunch", "bye", "lunch again"};
+    for (int i = 0; i < texts.size(); ++i) {
+        model.AddRecord(
+            Record(QStringLiteral("a@x"), kMe, QString::number(i), texts[i], At(20 - i)),
+            QStringLiteral("A"));
+    }
+    using Kind = LogSearchResult::Kind;
+    int asked = 0;
+    bool answer = true;
+    const auto ask = [&] {
+        ++asked;
+        return answer;
+    };
+    QCOMPARE(SearchLog(model, QStringLiteral("  "), 0, -1, ask).m_kind, Kind::EmptyText);
+    // The first search starts at the top whatever is selected; the next one after the hit.
+    LogSearchResult hit = SearchLog(model, QStringLiteral(" lunch "), 2, -1, ask);
+    QCOMPARE(hit.m_kind, Kind::Found);
+    QCOMPARE(hit.m_nRow, 1);
+    hit = SearchLog(model, QStringLiteral("lunch"), 1, 1, ask);
+    QCOMPARE(hit.m_nRow, 3);
+    QCOMPARE(asked, 0);
+    // Found only above the selected row: asks, and on Yes finds it.
+    hit = SearchLog(model, QStringLiteral("see"), 2, 1, ask);
+    QCOMPARE(asked, 1);
+    QCOMPARE(hit.m_nRow, 0);
+    answer = false;
+    QCOMPARE(SearchLog(model, QStringLiteral("see"), 2, 1, ask).m_kind, Kind::NotFound);
+    QCOMPARE(asked, 2);
+    answer = true;
+    QCOMPARE(SearchLog(model, QStringLiteral("zzz"), 2, 1, ask).m_kind, Kind::NotFound);
+    // A search that began at the top has seen every row: nothing to ask.
+    QCOMPARE(SearchLog(model, QStringLiteral("zzz"), 0, -1, ask).m_kind, Kind::NotFound);
+    QCOMPARE(asked, 3);
 }
 
 void TestLogRules::modelMarksFirstMatchingRow()

@@ -282,6 +282,50 @@ private Q_SLOTS:
         QCOMPARE(m_pOwner->m_listPackets.front()->GetStringAtIndex(0), QStringLiteral("back"));
     }
 
+    void bytesRightBehindTheProxyReplyAreDelivered()
+    {
+        QByteArray welcome;
+        Message("welcome")->MakeBuffer(welcome);
+        m_pServer->AddConnectReply(FakeServer::Reply200() + welcome);
+        ConnectionSettings settings = QuickSettings();
+        settings.m_nUseProxy = 1;
+        settings.m_strProxy = m_pServer->Host();
+        settings.m_nProxyPort = m_pServer->Port();
+        m_pThread->PostConnect({{"qv.example", 1111}}, C::NTF_SIGNON_CONNECTED, settings);
+        QVERIFY(m_pOwner->WaitFor(C::NTF_PACKET));
+        QCOMPARE(m_pOwner->m_listCodes, (QList<qint32>{C::NTF_SIGNON_CONNECTED, C::NTF_PACKET}));
+        QCOMPARE(m_pOwner->m_listPackets.front()->GetStringAtIndex(0), QStringLiteral("welcome"));
+    }
+
+    void disconnectOvertakesConnectUnderWay()
+    {
+        // A proxy that hangs far longer than this test may run: only giving up helps.
+        FakeServer proxy;
+        QVERIFY(proxy.Listen());
+        proxy.SetHttpSilent(true);
+        ConnectionSettings hanging = QuickSettings();
+        hanging.m_nReplyTimeoutMs = 600000;
+        hanging.m_nUseProxy = 1;
+        hanging.m_strProxy = proxy.Host();
+        hanging.m_nProxyPort = proxy.Port();
+        m_pThread->PostConnect({{"a", 1}}, C::NTF_SIGNON_CONNECTED, hanging);
+        QVERIFY(proxy.WaitForHttpRequests(1));
+
+        m_pThread->PostDisconnect();
+        m_pThread->PostPacket(Message("next"));
+        Connect();
+        QVERIFY(m_pOwner->WaitFor(C::NTF_SIGNON_CONNECTED));
+        QTRY_COMPARE(m_pServer->FirstStrings(), QStringList{"next"});
+        // The abandoned attempt reported nothing.
+        QCOMPARE(m_pOwner->m_listCodes, QList<qint32>{C::NTF_SIGNON_CONNECTED});
+
+        // And a thread stopped in the middle of a connect ends without waiting it out.
+        m_pThread->Reset(ResetMode::DiscardBacklog);
+        m_pThread->PostConnect({{"b", 2}}, C::NTF_SIGNON_CONNECTED, hanging);
+        QVERIFY(proxy.WaitForHttpRequests(2));
+        m_pThread.reset();
+    }
+
     void tunnelFailures_data()
     {
         QTest::addColumn<int>("kind");

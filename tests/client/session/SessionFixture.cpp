@@ -86,12 +86,26 @@ QStringList RecordingUi::StatusTexts() const
     return texts;
 }
 
-// --- RecordingEnvironment --------------------------------------------------------------------
+// --- MemorySecretStore -----------------------------------------------------------------------
 
-void RecordingEnvironment::PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey)
+void MemorySecretStore::ReadSecret(const QString& name, ReadDone done)
 {
-    if (m_pSettings && m_pSettings->Get(switchKey) != 0)
-        m_listSounds.append(m_pSettings->Get(soundKey));
+    const auto it = m_secrets.constFind(name);
+    if (it == m_secrets.constEnd())
+        done(Status::NotFound, QString());
+    else
+        done(Status::Ok, it.value());
+}
+
+void MemorySecretStore::WriteSecret(const QString& name, const QString& secret, Done done)
+{
+    m_secrets.insert(name, secret);
+    done(Status::Ok);
+}
+
+void MemorySecretStore::DeleteSecret(const QString& name, Done done)
+{
+    done(m_secrets.remove(name) ? Status::Ok : Status::NotFound);
 }
 
 // --- SessionHarness --------------------------------------------------------------------------
@@ -109,9 +123,9 @@ SessionHarness::SessionHarness(const CSessionWnd::Timings& timings)
 {
     m_pSettings =
         std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("quorvantis.ini")));
-    m_env.m_pSettings = m_pSettings.get();
     m_pSession = std::make_unique<CSessionWnd>(
-        SessionServices{m_ui, m_contacts, *m_pSettings, m_env, m_sampler, m_clock}, timings);
+        SessionServices{m_ui, m_contacts, *m_pSettings, m_password, m_sounds, m_sampler, m_clock},
+        timings);
 }
 
 SessionHarness::~SessionHarness()
@@ -127,7 +141,7 @@ void SessionHarness::UseServer(const QString& host, quint16 port, const QString&
     m_pSettings->Set(SettingKey::DefaultServerPort, int(port));
     m_pSettings->Set(SettingKey::AutoLogon, 1);
     m_pSettings->Set(SettingKey::AutoEmail, email);
-    m_env.m_strPassword = password;
+    m_secrets.m_secrets.insert(QLatin1String(CRememberedPassword::kName), password);
 }
 
 // --- ServerPacket ----------------------------------------------------------------------------

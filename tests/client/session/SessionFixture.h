@@ -8,9 +8,12 @@
 #include "session/SessionClock.h"
 #include "session/SessionUi.h"
 #include "session/SessionWnd.h"
+#include "shell/RememberedPassword.h"
 #include "shell/SettingsStore.h"
+#include "shell/SoundPlayer.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -73,16 +76,23 @@ public:
     QList<SessionWindow> m_listClosed;
 };
 
-class RecordingEnvironment : public ISessionEnvironment
+// A keyring that answers at once.
+class MemorySecretStore : public ISecretStore
 {
 public:
-    QString ReadRememberedPassword() override { return m_strPassword; }
-    void RememberPassword(const QString& password) override { m_strPassword = password; }
-    void PlayEventSound(const IntSetting& switchKey, const TextSetting& soundKey) override;
+    void ReadSecret(const QString& name, ReadDone done) override;
+    void WriteSecret(const QString& name, const QString& secret, Done done) override;
+    void DeleteSecret(const QString& name, Done done) override;
 
-    CSettingsStore* m_pSettings = nullptr; // decides whether a sound plays
-    QString m_strPassword;
-    QStringList m_listSounds; // files played
+    QHash<QString, QString> m_secrets;
+};
+
+class RecordingSoundPlayer : public ISoundPlayer
+{
+public:
+    void PlayFile(const QString& path) override { m_listPlayed.append(path); }
+    void Beep() override { m_listPlayed.append(QStringLiteral("beep")); }
+    QStringList m_listPlayed;
 };
 
 class FakeIdleSampler : public IIdleSampler
@@ -122,13 +132,19 @@ public:
     QTemporaryDir m_dir;
     std::unique_ptr<CSettingsStore> m_pSettings;
     RecordingUi m_ui;
-    RecordingEnvironment m_env;
+    MemorySecretStore m_secrets;
+    CRememberedPassword m_password{m_secrets};
+    RecordingSoundPlayer m_sounds;
     FakeIdleSampler m_sampler;
     FakeClock m_clock;
     CContactList m_contacts;
     std::unique_ptr<CSessionWnd> m_pSession;
 
     CSessionWnd& Session() { return *m_pSession; }
+    QString RememberedPassword() const
+    {
+        return m_secrets.m_secrets.value(QLatin1String(CRememberedPassword::kName));
+    }
 };
 
 // A packet as the server would send it.

@@ -29,6 +29,14 @@ private Q_SLOTS:
     void loginShowsNicknameAndPlaysSound_data();
     void loginShowsNicknameAndPlaysSound();
     void statusEntryTexts();
+    void pointerSlack_data();
+    void pointerSlack();
+    void manualAwayIgnoresActivity();
+    void awayButton();
+    void autoSignOnAsksWhenPasswordMissing();
+    void slowKeyringAnswerAfterLogOffIsIgnored();
+    void groupsAnsweredOutOfOrderKeepTheirFlags();
+    void staleVerdictsAreIgnored();
 };
 
 void TestSessionDispatch::everyWordReachesItsOwnHandler()
@@ -96,7 +104,7 @@ void TestSessionDispatch::webPresenceChangesNothing()
                 .Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
     QVERIFY(h.m_ui.m_listMessages.isEmpty());
-    QVERIFY(h.m_env.m_listSounds.isEmpty());
+    QVERIFY(h.m_sounds.m_listPlayed.isEmpty());
     const auto bob = h.m_contacts.FindContact(QStringLiteral("bob@example.com"), QString());
     QVERIFY(bob);
     QVERIFY(!bob->m_bOnline);
@@ -234,15 +242,15 @@ void TestSessionDispatch::errorShowsTheServerText()
 void TestSessionDispatch::loginShowsNicknameAndPlaysSound_data()
 {
     QTest::addColumn<int>("makeSound");
-    QTest::addColumn<QStringList>("sounds");
-    QTest::newRow("sound on") << 1 << QStringList{QStringLiteral("login.wav")};
-    QTest::newRow("sound off") << 0 << QStringList{};
+    QTest::addColumn<int>("sounds");
+    QTest::newRow("sound on") << 1 << 1;
+    QTest::newRow("sound off") << 0 << 0;
 }
 
 void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
 {
     QFETCH(int, makeSound);
-    QFETCH(QStringList, sounds);
+    QFETCH(int, sounds);
     SessionHarness h;
     h.m_pSettings->Set(SettingKey::MakeLoginSound, makeSound);
     h.m_contacts.AddGroup(QStringLiteral("Friends"), true);
@@ -256,14 +264,14 @@ void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
     QCOMPARE(last.text, QStringLiteral("Bob logged in. . ."));
     QVERIFY(last.scroll);
     QCOMPARE(last.revertMs, 10000);
-    QCOMPARE(h.m_env.m_listSounds, sounds);
+    QCOMPARE(int(h.m_sounds.m_listPlayed.size()), sounds);
 
     // Already online: no text, no sound.
     const int statusCount = int(h.m_ui.m_listStatus.size());
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("login"), QStringLiteral("bob@example.com")).Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
-    QCOMPARE(h.m_env.m_listSounds, sounds);
+    QCOMPARE(int(h.m_sounds.m_listPlayed.size()), sounds);
 
     // A stranger: nothing.
     h.Session().Dispatch(
@@ -285,6 +293,142 @@ void TestSessionDispatch::statusEntryTexts()
     QCOMPARE(SessionTexts::TrayToolTip(QString()), QStringLiteral("Quorvantis"));
     QCOMPARE(SessionTexts::TrayToolTip(QStringLiteral("ann@example.com")),
              QStringLiteral("Quorvantis - ann@example.com"));
+}
+
+void TestSessionDispatch::pointerSlack_data()
+{
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<bool>("activity");
+    QTest::newRow("6 right") << QPoint(6, 0) << true;
+    QTest::newRow("6 left") << QPoint(-6, 0) << true;
+    QTest::newRow("6 down") << QPoint(0, 6) << true;
+    QTest::newRow("5 right") << QPoint(5, 0) << false;
+    QTest::newRow("5 up and left") << QPoint(-5, -5) << false;
+}
+
+void TestSessionDispatch::pointerSlack()
+{
+    QFETCH(QPoint, move);
+    QFETCH(bool, activity);
+    SessionHarness h;
+    h.m_sampler.m_ptPointer = QPoint(400, 300);
+    h.Session().OnIdleSampleTimer(); // the first sample only sets the position
+    h.m_clock.m_nNow += 24 * 3600;
+    h.Session().OnIdleSampleTimer();
+    QVERIFY(h.Session().IsAway());
+    h.m_sampler.m_ptPointer += move;
+    h.Session().OnIdleSampleTimer();
+    QCOMPARE(h.Session().IsAway(), !activity);
+}
+
+void TestSessionDispatch::manualAwayIgnoresActivity()
+{
+    SessionHarness h;
+    h.Session().OnStatusEntryChosen(StatusEntry::Away);
+    QVERIFY(h.Session().IsAway());
+    QVERIFY(h.Session().IsManualAway());
+    QCOMPARE(h.m_ui.m_selected, StatusEntry::Away);
+    QVERIFY(h.m_ui.m_bAwayButton);
+    QCOMPARE(h.m_ui.m_nConferenceFocus, 1);
+    h.m_sampler.m_ptPointer += QPoint(100, 100);
+    h.m_sampler.m_bKey = true;
+    h.Session().OnIdleSampleTimer();
+    QVERIFY(h.Session().IsAway());
+
+    h.Session().OnStatusEntryChosen(StatusEntry::Back);
+    QVERIFY(!h.Session().IsAway());
+    QVERIFY(!h.Session().IsManualAway());
+    QCOMPARE(h.m_ui.m_selected, StatusEntry::Back);
+    QVERIFY(!h.m_ui.m_bAwayButton);
+}
+
+void TestSessionDispatch::awayButton()
+{
+    SessionHarness h;
+    // Signed off, the button only ever brings the user back.
+    h.Session().OnAwayButton();
+    QVERIFY(!h.Session().IsAway());
+    h.Session().SetOwnAway(true);
+    h.Session().OnAwayButton();
+    QVERIFY(!h.Session().IsAway());
+}
+
+void TestSessionDispatch::autoSignOnAsksWhenPasswordMissing()
+{
+    SessionHarness h;
+    h.UseServer(QStringLiteral("127.0.0.1"), 1, QStringLiteral("ann@example.com"), QString());
+    h.m_secrets.m_secrets.clear();
+    QVERIFY(!h.Session().SignOn(1, QString())); // the user cancels the dialog
+    QCOMPARE(h.m_ui.m_listLoginRequests.size(), 1);
+    const LoginRequest& asked = h.m_ui.m_listLoginRequests[0];
+    QCOMPARE(asked.email, QStringLiteral("ann@example.com"));
+    QVERIFY(asked.password.isEmpty());
+    QVERIFY(asked.autoLogon);
+    QVERIFY(asked.savePassword);
+    QCOMPARE(h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+    QVERIFY(h.m_ui.m_nMainWindowShown >= 2);
+}
+
+namespace {
+
+// A keyring that answers when the test says so.
+class SlowSecretStore : public ISecretStore
+{
+public:
+    void ReadSecret(const QString&, ReadDone done) override { m_listReads.push_back(done); }
+    void WriteSecret(const QString&, const QString&, Done done) override { done(Status::Ok); }
+    void DeleteSecret(const QString&, Done done) override { done(Status::Ok); }
+    std::vector<ReadDone> m_listReads;
+};
+
+} // namespace
+
+void TestSessionDispatch::slowKeyringAnswerAfterLogOffIsIgnored()
+{
+    SessionHarness h;
+    SlowSecretStore slow;
+    CRememberedPassword password(slow);
+    CSessionWnd session(SessionServices{h.m_ui, h.m_contacts, *h.m_pSettings, password, h.m_sounds,
+                                        h.m_sampler, h.m_clock},
+                        SessionHarness::ManualTimings());
+    h.UseServer(QStringLiteral("127.0.0.1"), 1);
+    QVERIFY(session.SignOn(1, QString())); // under way, waiting for the keyring
+    QCOMPARE(slow.m_listReads.size(), std::size_t(1));
+    session.LogOff();
+    const int statusCount = int(h.m_ui.m_listStatus.size());
+    slow.m_listReads[0](ISecretStore::Status::Ok, QStringLiteral("secret"));
+    QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount); // no "Finding a server. . ."
+    QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
+}
+
+void TestSessionDispatch::groupsAnsweredOutOfOrderKeepTheirFlags()
+{
+    SessionHarness h;
+    h.Session().Dispatch(ServerPacket(QStringLiteral("groupnames"))
+                             .Str(QStringLiteral("Alpha"))
+                             .Long(1)
+                             .Str(QStringLiteral("Beta"))
+                             .Long(0)
+                             .Take());
+    h.Session().Dispatch(ServerPacket(QStringLiteral("group")).Str(QStringLiteral("Beta")).Take());
+    h.Session().Dispatch(ServerPacket(QStringLiteral("group")).Str(QStringLiteral("Alpha")).Take());
+    QVERIFY(h.m_contacts.FindGroup(QStringLiteral("Alpha"))->m_bExpanded);
+    QVERIFY(!h.m_contacts.FindGroup(QStringLiteral("Beta"))->m_bExpanded);
+}
+
+void TestSessionDispatch::staleVerdictsAreIgnored()
+{
+    // Signed off, with no announce under way: an ACCEPT or a rejection belongs to a connection
+    // the user has already left.
+    SessionHarness h;
+    h.Session().Dispatch(ServerPacket(QStringLiteral("accept")).Take());
+    QVERIFY(!h.Session().IsSignedOn());
+    QVERIFY(!h.Session().KeepAliveTimer().isActive());
+    QVERIFY(!h.m_ui.m_bMenusEnabled);
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("wrongpassword")).Str(QStringLiteral("no")).Take());
+    QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
+    QVERIFY(h.m_ui.m_listMessages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSessionDispatch)

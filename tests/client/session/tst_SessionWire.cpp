@@ -157,7 +157,9 @@ private Q_SLOTS:
     void rejections_data();
     void rejections();
     void killSignsOff();
+    void logOffSendsNothing_data();
     void logOffSendsNothing();
+    void valuesThatTravelAlone();
     void signOffQueuesBackForTheNextSignOn();
     void longPrefsEchoPopupMessages();
     void batchPacedByNextPref();
@@ -166,6 +168,8 @@ private Q_SLOTS:
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
+    void registration_data();
+    void registration();
 };
 
 void TestSessionWire::signOnChain()
@@ -214,7 +218,7 @@ void TestSessionWire::signOnChain()
     // Remembered for the next start.
     QCOMPARE(w.h.m_pSettings->RecentUsers(), QStringList{kAnn});
     QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoEmail), kAnn);
-    QCOMPARE(w.h.m_env.m_strPassword, QStringLiteral("secret"));
+    QCOMPARE(w.h.RememberedPassword(), QStringLiteral("secret"));
 
     QVERIFY(s.IdleSampleTimer().isActive());
     QVERIFY(s.KeepAliveTimer().isActive());
@@ -298,12 +302,23 @@ void TestSessionWire::killSignsOff()
     QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
 }
 
+void TestSessionWire::logOffSendsNothing_data()
+{
+    QTest::addColumn<bool>("fromStatusBox");
+    QTest::newRow("LogOff") << false;
+    QTest::newRow("status box Offline") << true;
+}
+
 void TestSessionWire::logOffSendsNothing()
 {
+    QFETCH(bool, fromStatusBox);
     Wire w;
     QVERIFY(w.SignOnFully());
     const int sent = w.server.PacketCount();
-    w.h.Session().LogOff();
+    if (fromStatusBox)
+        w.h.Session().OnStatusEntryChosen(StatusEntry::Offline);
+    else
+        w.h.Session().LogOff();
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
     QCOMPARE(w.server.PacketCount(), sent);
     QCOMPARE(w.h.m_ui.StatusTexts().mid(w.h.m_ui.StatusTexts().size() - 2),
@@ -313,6 +328,29 @@ void TestSessionWire::logOffSendsNothing()
     QCOMPARE(w.h.m_ui.m_listTrayIcons.last(), TrayIcon::Offline);
     QCOMPARE(w.h.m_ui.m_strToolTip, QStringLiteral("Quorvantis"));
     QVERIFY(!w.h.Session().IdleSampleTimer().isActive());
+}
+
+void TestSessionWire::valuesThatTravelAlone()
+{
+    Wire w;
+    QVERIFY(w.SignOnFully());
+    CSessionWnd& s = w.h.Session();
+    s.SetPref(LongPref::AskBeforeExit, 0);
+    s.SetPref(LongPref::ShowIp, 1);
+    s.SetPref(LongPref::ShowInWhoOnline, 0);
+    s.SetPref(LongPref::MessageWidth, 500); // stored only; it travels with the preferences sheet
+    s.PostCommand(QStringLiteral("SERVER"), QStringLiteral("MARK"));
+    const Packet* p = w.ExpectWith(QStringLiteral("NEWLONGPREFS"),
+                                   {QStringLiteral("Ask Before Exit"), QString()});
+    QVERIFY(p);
+    QCOMPARE(p->GetLongAtIndex(1), 0);
+    QVERIFY((p = w.Expect(QStringLiteral("SHOWIP"))));
+    QCOMPARE(p->GetLongAtIndex(0), 1);
+    QVERIFY((p = w.Expect(QStringLiteral("SHOWINWHOSONLINE"))));
+    QCOMPARE(p->GetLongAtIndex(0), 0);
+    QVERIFY(w.Expect(QStringLiteral("MARK")));
+    QCOMPARE(s.GetPref(LongPref::MessageWidth), 500);
+    QCOMPARE(s.GetPref(LongPref::ShowIp), 1);
 }
 
 void TestSessionWire::signOffQueuesBackForTheNextSignOn()
@@ -523,6 +561,42 @@ void TestSessionWire::reconnectionGivesUpAfterFiftyAttempts()
     QVERIFY(!s.ReconnectTimer().isActive());
     QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+}
+
+void TestSessionWire::registration_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("answered") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestSessionWire::registration()
+{
+    QFETCH(bool, reachable);
+    Wire w;
+    w.h.m_pSettings->Set(SettingKey::AutoLogon, 1);
+    const quint16 port = reachable ? w.server.Port() : FakeServer::RefusingPort();
+    Packet reg;
+    reg.AddHeader(QStringLiteral("SERVER"), QStringLiteral("REGISTER"),
+                  QStringLiteral("new@example.com"));
+    reg.AddStringParam(QStringLiteral("new@example.com"));
+    w.h.Session().PostRegistration({ServerAddress(w.server.Host(), port)}, reg);
+    if (!reachable) {
+        QTRY_COMPARE(w.h.m_ui.m_listMessages, QStringList{SessionTexts::CouldNotConnect()});
+        QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
+        return;
+    }
+    // Nothing is announced: REGISTER is the first and only thing sent.
+    QVERIFY(w.ExpectWith(QStringLiteral("REGISTER"), {QStringLiteral("new@example.com")}));
+    w.Reply(ServerPacket(QStringLiteral("REGISTERRESPONSE"))
+                .Str(QStringLiteral("OK"))
+                .Str(QStringLiteral("Welcome, New!")));
+    QTRY_COMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+    QCOMPARE(w.h.Session().RegisterResult(), QStringLiteral("OK"));
+    QCOMPARE(w.h.Session().RegisterText(), QStringLiteral("Welcome, New!"));
+    QVERIFY(!w.h.Session().IsSignedOn());
+    QCOMPARE(w.server.PacketCount(), 1);
+    QVERIFY(w.h.m_ui.m_listMessages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSessionWire)

@@ -24,6 +24,8 @@ public:
     QWidget* ownerSeen = nullptr;
     QPointer<QWidget> created;
 
+    QWidget* MakePlaceholder(QWidget* owner) { return CQuorvantisApp::CreateMainWindow(owner); }
+
 protected:
     QWidget* CreateMainWindow(QWidget* owner) override
     {
@@ -97,13 +99,7 @@ private slots:
     {
         ObservedApp app;
         app.InitInstance();
-        // Drive the default creation the way Run() does, without its event loop.
-        struct Open : CQuorvantisApp
-        {
-            using CQuorvantisApp::CreateMainWindow;
-        };
-        QWidget* wnd = static_cast<Open&>(static_cast<CQuorvantisApp&>(app))
-                           .CreateMainWindow(app.HiddenWindow());
+        QWidget* wnd = app.MakePlaceholder(app.HiddenWindow());
         QVERIFY(wnd->isWindow());
         QCOMPARE(wnd->parentWidget(), app.HiddenWindow());
         QCOMPARE(wnd->windowTitle(), QStringLiteral("Quorvantis"));

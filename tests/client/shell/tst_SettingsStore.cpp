@@ -93,6 +93,23 @@ private slots:
         QVERIFY(text.contains("BackgroundRed=12"));
     }
 
+    void writerPutsSeveralValuesOnDiskTogether()
+    {
+        const CSettingsStore store;
+        {
+            CSettingsWriter writer(store);
+            writer.Set(SettingKey::LastX, 10);
+            writer.Set(SettingKey::LastY, 20);
+            writer.Set(SettingKey::ConferenceSaveDialog, QStringLiteral("/tmp/x"));
+        }
+        QFile file(store.FileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("LastX=10"));
+        QVERIFY(text.contains("LastY=20"));
+        QVERIFY(text.contains("ConferenceSaveDialog=/tmp/x"));
+    }
+
     void changesMadeOutsideAreSeenOnTheNextRead()
     {
         const CSettingsStore store;
