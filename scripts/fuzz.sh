@@ -26,9 +26,10 @@ build() {
 build fuzz_fillfrombuffer fuzz/fuzz_fillfrombuffer.cpp
 build fuzz_framer fuzz/fuzz_framer.cpp
 build fuzz_guidepage fuzz/fuzz_guidepage.cpp -Iclient client/net/HttpText.cpp client/net/ServerAddress.cpp
+build fuzz_messaging fuzz/fuzz_messaging.cpp -Iclient client/messaging/{ComposerRules,FindRules,LinkMarker,LogRules,MessageBody,MessageDate,MessageRecord,MessagingLog,MessagingTexts}.cpp
 
 status=0
-for target in fuzz_fillfrombuffer fuzz_framer fuzz_guidepage; do
+for target in fuzz_fillfrombuffer fuzz_framer fuzz_guidepage fuzz_messaging; do
     corpus="$out/corpus/$target"
     mkdir -p "$corpus"
     echo "== running $target for ${seconds}s"
