@@ -25,9 +25,14 @@ build() {
 
 build fuzz_fillfrombuffer fuzz/fuzz_fillfrombuffer.cpp
 build fuzz_framer fuzz/fuzz_framer.cpp
+# QvSocket needs its meta-object code.
+moc=$(pkg-config --variable=libexecdir Qt6Core 2>/dev/null)/moc
+[ -x "$moc" ] || moc=/usr/lib/qt6/libexec/moc
+"$moc" protocol/QvSocket.h -o "$out/moc_QvSocket.cpp"
+build fuzz_qvsocket fuzz/fuzz_qvsocket.cpp protocol/QvSocket.cpp "$out/moc_QvSocket.cpp"
 
 status=0
-for target in fuzz_fillfrombuffer fuzz_framer; do
+for target in fuzz_fillfrombuffer fuzz_framer fuzz_qvsocket; do
     corpus="$out/corpus/$target"
     mkdir -p "$corpus"
     echo "== running $target for ${seconds}s"
