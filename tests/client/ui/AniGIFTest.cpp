@@ -3,8 +3,10 @@
 
 #include "shell/AniGIF.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -14,6 +16,17 @@
 #include <QTest>
 
 namespace {
+
+// A PNG of the given size.
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
 
 QByteArray TestGif()
 {
@@ -148,11 +161,20 @@ private slots:
         QCOMPARE(m_opened.size(), 2);
     }
 
+    void fetchShowsTheAdvertisementAndClicksGoToTheAdvertiser_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("host:port") << QString() << QString();
+        QTest::newRow("written as an address") << QStringLiteral("http://") << QStringLiteral("/");
+    }
     void fetchShowsTheAdvertisementAndClicksGoToTheAdvertiser()
     {
+        QFETCH(QString, prefix);
+        QFETCH(QString, suffix);
         FakeAdServer server;
         server.Answer(200, TestGif());
-        SetServer(server.Address());
+        SetServer(prefix + server.Address() + suffix);
         auto banner = MakeBanner();
         QSignalSpy passes(banner.get(), &CAniGIF::fetchFinished);
         banner->SetNames(QStringLiteral("MainWnd"), kPicturePath, kClickPath);
@@ -185,6 +207,7 @@ private slots:
         QTest::newRow("not a picture") << 200 << QByteArray("<html>no advertisement today</html>");
         QTest::newRow("server error with a picture") << 500 << TestGif();
         QTest::newRow("empty") << 200 << QByteArray();
+        QTest::newRow("far too wide") << 200 << Png(5000, 10);
     }
     void repliesThatAreNotPicturesAreDropped()
     {
