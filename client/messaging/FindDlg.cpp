@@ -107,7 +107,7 @@ void CFindDlg::ShowResults()
     for (const FindResult& result : response.m_results) {
         auto* item = new QTreeWidgetItem(m_pResults, {result.m_strNickname, result.m_strEmail,
                                                       result.m_strFirstName, result.m_strLastName});
-        item->setIcon(0, CIconStore::Icon(result.m_bOnline ? IconId::StatusOnline
-                                                           : IconId::StatusOffline));
+        item->setIcon(
+            0, CIconStore::Icon(result.m_bOnline ? IconId::StatusOnline : IconId::StatusOffline));
     }
 }

@@ -190,9 +190,8 @@ QList<int> CLogDlg::SelectedRows() const
 
 void CLogDlg::OnSearch()
 {
-    const QModelIndex current = m_pList->selectionModel()->hasSelection()
-                                    ? m_pList->currentIndex()
-                                    : QModelIndex();
+    const QModelIndex current =
+        m_pList->selectionModel()->hasSelection() ? m_pList->currentIndex() : QModelIndex();
     const LogSearchResult result =
         m_pLog->Search(m_pSearch->text(), current.isValid() ? current.row() : -1, [this] {
             return QMessageBox::question(this, windowTitle(), MessagingText::RestartAtTop(),
@@ -204,8 +203,8 @@ void CLogDlg::OnSearch()
         break;
     case LogSearchResult::Kind::Found: {
         const QModelIndex hit = m_pList->model()->index(result.m_nRow, 0);
-        m_pList->selectionModel()->setCurrentIndex(
-            hit, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_pList->selectionModel()->setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
         m_pList->scrollTo(hit);
         break;
     }
@@ -218,8 +217,8 @@ void CLogDlg::OnSave()
 {
     CSettingsStore& settings = m_windows.Settings();
     const QString folder = settings.Get(SettingKey::ViewLogSaveDialog);
-    const QString proposed = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                 .filePath(DefaultArchiveName());
+    const QString proposed =
+        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(DefaultArchiveName());
     // The dialog asks before overwriting.
     const QString path = QFileDialog::getSaveFileName(this, tr("Save..."), proposed,
                                                       tr("Text files (*.txt);;All files (*)"));

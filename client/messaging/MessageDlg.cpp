@@ -20,13 +20,12 @@
 
 namespace {
 
-constexpr int kGap = 2;          // between the time label and the buttons
-constexpr int kExtraHeight = 26; // below the buttons and around the rows
+constexpr int kGap = 2;    // between the time label and the buttons
+constexpr int kMargin = 4; // above the view's row and below the buttons
 
 } // namespace
 
-CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& data,
-                         QWidget* parent)
+CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& data, QWidget* parent)
     : CBaseDlg(parent, Qt::Window), m_windows(windows), m_data(data)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -102,8 +101,9 @@ void CMessageDlg::FitSize()
     const int nFrame = 2 * m_pView->frameWidth();
     const int nWidth = nTextWidth + nScroll + nFrame;
     const int nLines = m_pView->LineCountAt(nTextWidth);
-    int nHeight = MessageViewHeight(nLines, m_nLineHeight) + m_pTime->sizeHint().height() +
-                  kMessageButtonHeight + kGap + m_pTopLine->sizeHint().height() + kExtraHeight;
+    int nHeight = kMargin + m_pTopLine->sizeHint().height() +
+                  MessageViewHeight(nLines, m_nLineHeight) + m_pTime->sizeHint().height() + kGap +
+                  kMessageButtonHeight + kMargin;
     if (m_pQuoted->isVisibleTo(this))
         nHeight += QuotedBoxHeight(m_nLineHeight);
     resize(qMax(nWidth, 6 * (kMessageButtonWidth + 2) + 8), nHeight);
@@ -115,7 +115,7 @@ void CMessageDlg::LayOut()
     const int h = height();
     const int nTop = m_pTopLine->sizeHint().height();
     m_pTopLine->setGeometry(0, 2, w, nTop);
-    const int nButtonsTop = h - kMessageButtonHeight - 4;
+    const int nButtonsTop = h - kMessageButtonHeight - kMargin;
     const QList<int> lefts = MessageButtonLefts(w);
     for (int i = 0; i < m_listButtons.size(); ++i)
         m_listButtons[i]->setGeometry(lefts[i], nButtonsTop, kMessageButtonWidth,
@@ -129,7 +129,7 @@ void CMessageDlg::LayOut()
         m_pQuoted->setGeometry(0, nTimeTop - nQuoted, w, nQuoted);
         nViewBottom -= nQuoted;
     }
-    const int nViewTop = 2 + nTop + 2;
+    const int nViewTop = kMargin + nTop;
     m_pView->setGeometry(0, nViewTop, w, qMax(0, nViewBottom - nViewTop));
     m_pView->MarkLinks();
 }
@@ -138,13 +138,16 @@ void CMessageDlg::ShowPlaced(QWidget* centreOn)
 {
     FitSize();
     LayOut();
-    if (centreOn) {
-        move(centreOn->frameGeometry().center() - rect().center());
-    } else {
+    const auto place = [this, centreOn] {
+        if (centreOn) {
+            move(centreOn->frameGeometry().center() - rect().center());
+            return;
+        }
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         move(PlaceMessageWindow(workArea, frameGeometry().size(), m_data.m_nPlacement));
-    }
+    };
+    place();
     if (m_data.m_bActivate) {
         show();
         raise();
@@ -155,6 +158,8 @@ void CMessageDlg::ShowPlaced(QWidget* centreOn)
         show();
         raise();
     }
+    // The frame is known once the window is on screen.
+    place();
     m_pView->verticalScrollBar()->setValue(0);
 }
 
@@ -191,7 +196,8 @@ void CMessageDlg::OnForward()
 
 void CMessageDlg::OnBlock()
 {
-    if (QMessageBox::question(this, QGuiApplication::applicationDisplayName(), MessagingText::BlockQuestion(),
+    if (QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
+                              MessagingText::BlockQuestion(),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         m_windows.Controller().BlockSender(m_data.m_strSender);
 }

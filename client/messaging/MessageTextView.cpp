@@ -78,8 +78,8 @@ void CMessageTextView::mouseDoubleClickEvent(QMouseEvent* event)
     QTextEdit::mouseDoubleClickEvent(event); // selects the word
     const QTextCursor selection = textCursor();
     const QString text = toPlainText();
-    for (const int i : LinksContaining(m_listLinks, selection.selectionStart(),
-                                       selection.selectionEnd())) {
+    for (const int i :
+         LinksContaining(m_listLinks, selection.selectionStart(), selection.selectionEnd())) {
         const LinkRange& range = m_listLinks[i];
         QTextCursor whole(document());
         whole.setPosition(range.m_nStart);

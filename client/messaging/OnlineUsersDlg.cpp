@@ -118,9 +118,9 @@ void COnlineUsersDlg::OnAddToContactList()
         return;
     const QStringList groups = m_windows.Controller().Contacts().GetGroupNames();
     bool bOk = false;
-    const QString group = QInputDialog::getItem(this, tr("Select Group"), tr("Group:"), groups, 0,
-                                                true, &bOk)
-                              .trimmed();
+    const QString group =
+        QInputDialog::getItem(this, tr("Select Group"), tr("Group:"), groups, 0, true, &bOk)
+            .trimmed();
     if (!bOk || group.isEmpty())
         return;
     m_windows.Controller().AddOnlineUser(m_menuUser, group);

@@ -21,18 +21,17 @@
 
 namespace {
 
-constexpr int kStrip = 34;       // the bottom strip of the check box and the buttons
+constexpr int kStrip = 34; // the bottom strip of the check box and the buttons
 constexpr int kButtonW = 36;
-constexpr int kListWidth = 130;  // the check list keeps this width
-constexpr int kFieldTop = 30;    // the message field and the list start below the "To:" row
+constexpr int kListWidth = 130; // the check list keeps this width
+constexpr int kFieldTop = 30;   // the message field and the list start below the "To:" row
 constexpr int kLabelLeft = 6;
 
 } // namespace
 
 CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text,
                                  const QString& quotedText, QWidget* parent)
-    : CBaseDlg(parent, Qt::Window), CSessionComposerHost(windows.Controller()),
-      m_windows(windows)
+    : CBaseDlg(parent, Qt::Window), CSessionComposerHost(windows.Controller()), m_windows(windows)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MessagingText::SendMessageCaption());
@@ -40,9 +39,9 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
 
     CSessionWnd& session = windows.Controller().Session();
     const RecipientList contacts = AllContacts();
-    m_pComposer = std::make_unique<CComposer>(
-        static_cast<IComposerHost&>(*this), contacts,
-        session.GetPref(LongPref::SendIfOffline) != 0, quotedText);
+    m_pComposer =
+        std::make_unique<CComposer>(static_cast<IComposerHost&>(*this), contacts,
+                                    session.GetPref(LongPref::SendIfOffline) != 0, quotedText);
 
     m_pToLabel = new QLabel(tr("To:"), this);
     m_pRecipients = new QLineEdit(this);
@@ -78,7 +77,8 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
                 const Recipient& contact = m_pComposer->Recipients().Contacts().at(index);
                 QMenu menu(this);
                 // The user information window opens from here once it exists.
-                menu.addAction(MessagingText::ViewInfoFor(contact.m_strNickname, contact.m_strEmail))
+                menu.addAction(
+                        MessagingText::ViewInfoFor(contact.m_strNickname, contact.m_strEmail))
                     ->setEnabled(false);
                 menu.exec(pos);
             });
@@ -179,7 +179,7 @@ void CSendMessageDlg::accept()
         break;
     }
     m_bFinished = true;
-    close();
+    done(Accepted);
 }
 
 void CSendMessageDlg::reject()
@@ -188,7 +188,7 @@ void CSendMessageDlg::reject()
         m_bFinished = true;
         m_pComposer->Cancel();
     }
-    close();
+    done(Rejected);
 }
 
 void CSendMessageDlg::closeEvent(QCloseEvent* event)
@@ -247,8 +247,7 @@ void CSendMessageDlg::LayOut()
     m_pCancel->setGeometry(w - 2 * kButtonW, nStripTop, kButtonW, kStrip);
 
     const int nListLeft = w - kListWidth;
-    m_pCheckList->setGeometry(nListLeft, kFieldTop, kListWidth,
-                              qMax(0, nStripTop - 2 - kFieldTop));
+    m_pCheckList->setGeometry(nListLeft, kFieldTop, kListWidth, qMax(0, nStripTop - 2 - kFieldTop));
     const int nFieldWidth = qMax(0, nListLeft - 5);
     int nFieldBottom = nStripTop - 2;
     if (m_pQuoted->isVisibleTo(this)) {

@@ -75,7 +75,7 @@ private:
     QCheckBox* m_pSendIfOffline = nullptr;
     CImageButton* m_pOk = nullptr;
     CIconButton* m_pCancel = nullptr;
-    QString m_strLastText; // the text before a change that went past the limit
+    QString m_strLastText;    // the text before a change that went past the limit
     bool m_bFinished = false; // sent or cancelled
     bool m_bWarning = false;
 };
