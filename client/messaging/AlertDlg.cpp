@@ -57,9 +57,9 @@ int CAlertDlg::Run()
         return Cancel;
     QPointer<QWidget> previous = QApplication::activeWindow();
     QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
-    // The owner waits for the answer; the window the user types in does not.
-    if (owner && owner != previous)
-        owner->setEnabled(false);
+    // The owner waits for the answer (window-modal, so the alert itself stays usable); the
+    // window the user types in does not.
+    setWindowModality(Qt::WindowModal);
     m_nAnswer = Cancel;
     show();
     raise();
@@ -75,11 +75,9 @@ int CAlertDlg::Run()
     m_pLoop = nullptr;
     const bool wasActive = isActiveWindow();
     hide();
-    if (owner) {
-        owner->setEnabled(true);
-        if (wasActive)
-            owner->activateWindow();
-    }
+    setWindowModality(Qt::NonModal);
+    if (owner && wasActive)
+        owner->activateWindow();
     return m_nAnswer;
 }
 

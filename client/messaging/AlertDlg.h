@@ -2,7 +2,7 @@
 
 // An OK/Cancel question that waits on top without taking the keyboard: it is shown without
 // being activated and the window the user was typing in keeps the focus. Run() is its own modal
-// run: the owner is disabled until OK (1) or Cancel (2) is pressed or the window is closed.
+// run: the owner takes no input until OK (1) or Cancel (2) is pressed or the window is closed.
 
 #include "ui/BaseDlg.h"
 

@@ -111,9 +111,8 @@ struct RecordingHooks
             m_listCalls << QStringLiteral("send %1 %2").arg(e, paths.join(u','));
         };
         h.sendGroup = [this](const GroupSnapshot& g) {
-            m_listCalls << QStringLiteral("sendgroup %1 %2")
-                               .arg(g.m_strName)
-                               .arg(g.m_listContacts.size());
+            m_listCalls
+                << QStringLiteral("sendgroup %1 %2").arg(g.m_strName).arg(g.m_listContacts.size());
         };
         h.showHeldMessages = [this](const QString& e) { m_listCalls << "held " + e; };
         h.openInBrowser = [this](const QString& url) { m_listCalls << "browse " + url; };

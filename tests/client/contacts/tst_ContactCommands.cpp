@@ -159,8 +159,7 @@ private slots:
     {
         World w;
         w.m_pCommands->RemoveUser(w.Ref("bob@example.com", "Friends"));
-        QCOMPARE(w.m_session.m_listSent,
-                 QStringList{"DELETENAMES SERVER bob@example.com Friends"});
+        QCOMPARE(w.m_session.m_listSent, QStringList{"DELETENAMES SERVER bob@example.com Friends"});
         QVERIFY(w.m_ui.m_listAsked.isEmpty());
         QVERIFY(!w.Entry("bob@example.com", "Friends"));
         QVERIFY(w.Entry("bob@example.com", "Work"));
@@ -180,9 +179,8 @@ private slots:
         w.m_ui.m_bAnswerYes = true;
         w.m_pCommands->RemoveUser(row);
         QCOMPARE(w.m_ui.m_listAsked.size(), 2);
-        QCOMPARE(w.m_session.m_listSent,
-                 QStringList({"DELETENAMES SERVER bob@example.com Friends",
-                              "DELETENAMES SERVER bob@example.com Work"}));
+        QCOMPARE(w.m_session.m_listSent, QStringList({"DELETENAMES SERVER bob@example.com Friends",
+                                                      "DELETENAMES SERVER bob@example.com Work"}));
         QVERIFY(w.m_list.EntriesOf("bob@example.com").isEmpty());
         QCOMPARE(w.m_session.m_listQueueStatus, QList<int>({1, 1}));
     }
@@ -277,7 +275,8 @@ private slots:
         QVERIFY(w.m_hooks.m_listCalls.isEmpty());
         w.m_ui.m_strChosenFile = "/tmp/some folder/notes.txt";
         w.m_pCommands->SendFile(w.Ref("ann@example.com", "Friends"));
-        QCOMPARE(w.m_hooks.m_listCalls, QStringList{"send ann@example.com /tmp/some folder/notes.txt"});
+        QCOMPARE(w.m_hooks.m_listCalls,
+                 QStringList{"send ann@example.com /tmp/some folder/notes.txt"});
         w.m_pCommands->SendFile(w.Ref("ann@example.com", "Friends"));
         QCOMPARE(w.m_ui.m_listFolders, QStringList({"", "", "/tmp/some folder"}));
     }

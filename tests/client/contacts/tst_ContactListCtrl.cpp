@@ -130,16 +130,21 @@ private slots:
         QTest::addColumn<int>("menu");
         QTest::addColumn<QString>("enabled");
         QTest::addColumn<QString>("first");
-        QTest::newRow("online") << "ann@example.com" << "Friends" << int(RowMenu::Online)
-                                << "111111111" << "Send Message";
-        QTest::newRow("offline") << "bob@example.com" << "Work" << int(RowMenu::Offline)
-                                 << "101111110" << "Send Offline Message";
-        QTest::newRow("offline users") << "bob@example.com" << "" << int(RowMenu::Offline)
-                                       << "101111110" << "Send Offline Message";
-        QTest::newRow("own") << "me@example.com" << "Work" << int(RowMenu::Own) << "101011011"
+        QTest::newRow("online") << "ann@example.com"
+                                << "Friends" << int(RowMenu::Online) << "111111111"
+                                << "Send Message";
+        QTest::newRow("offline") << "bob@example.com"
+                                 << "Work" << int(RowMenu::Offline) << "101111110"
+                                 << "Send Offline Message";
+        QTest::newRow("offline users") << "bob@example.com"
+                                       << "" << int(RowMenu::Offline) << "101111110"
+                                       << "Send Offline Message";
+        QTest::newRow("own") << "me@example.com"
+                             << "Work" << int(RowMenu::Own) << "101011011"
                              << "Send Message";
-        QTest::newRow("blocked") << "cat@example.com" << "Friends" << int(RowMenu::Blocked)
-                                 << "000000110" << "Send Message";
+        QTest::newRow("blocked") << "cat@example.com"
+                                 << "Friends" << int(RowMenu::Blocked) << "000000110"
+                                 << "Send Message";
     }
     void rowMenus()
     {
@@ -266,7 +271,8 @@ private slots:
         p.Drop(p.NameOf(p.Entry("ann@example.com", "Friends")), owned.get());
         QCOMPARE(p.m_hooks.m_listCalls.last(), "send ann@example.com /tmp/a.txt,/tmp/b");
         // Offline (also in Offline Users) and blocked rows take no files; the own row says why.
-        for (const ContactEntry* e : {p.Offline("bob@example.com"), p.Entry("cat@example.com", "Friends")}) {
+        for (const ContactEntry* e :
+             {p.Offline("bob@example.com"), p.Entry("cat@example.com", "Friends")}) {
             owned.reset(files({"/tmp/a.txt"}));
             p.Drop(p.NameOf(e), owned.get());
         }
