@@ -11,6 +11,9 @@ CClientConnection::CClientConnection(QTcpSocket* socket, IConnectionOwner& owner
       m_framer(limits.m_nMaxMessageBytes), m_dTokens(limits.m_nBurst), m_lastRefill(Clock::now())
 {
     m_pSocket->setParent(this);
+    // Replies are small and latency matters more than packet count; each turn's bytes for a
+    // peer already go out in one write.
+    m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_pSocket, &QTcpSocket::readyRead, this, &CClientConnection::OnReadyRead);
     connect(m_pSocket, &QTcpSocket::disconnected, this, &CClientConnection::OnDisconnected);
     connect(m_pSocket, &QTcpSocket::errorOccurred, this, &CClientConnection::OnDisconnected);
@@ -36,9 +39,16 @@ void CClientConnection::Queue(const Packet& packet)
 {
     if (m_bClosed)
         return;
-    m_owner.OnQueue(*this);
     QByteArray wire;
     packet.MakeBuffer(wire);
+    Queue(wire);
+}
+
+void CClientConnection::Queue(const QByteArray& wire)
+{
+    if (m_bClosed)
+        return;
+    m_owner.OnQueue(*this);
     m_baOut += wire;
 }
 
@@ -57,6 +67,7 @@ void CClientConnection::Flush()
     if (!m_baOut.isEmpty()) {
         m_pSocket->write(m_baOut);
         m_baOut.clear();
+        m_pSocket->flush(); // out now, not on the next turn of the loop
         if (m_pSocket->bytesToWrite() > m_limits.m_nMaxUnsentBytes) {
             qCInfo(lcConn) << "peer stopped reading; dropped" << PeerAddress();
             Drop();
@@ -67,6 +78,25 @@ void CClientConnection::Flush()
         m_bCloseAfterFlush = false;
         m_pSocket->disconnectFromHost();
     }
+}
+
+void CClientConnection::Hold(quint64 turn)
+{
+    if (m_bClosed || (m_baOut.isEmpty() && !m_bCloseAfterFlush))
+        return;
+    m_held.push_back({turn, std::exchange(m_baOut, {}), std::exchange(m_bCloseAfterFlush, false)});
+}
+
+void CClientConnection::Release(quint64 syncedTurn)
+{
+    bool close = false;
+    while (!m_held.empty() && m_held.front().m_nTurn <= syncedTurn) {
+        m_baOut += m_held.front().m_baBytes;
+        close = close || m_held.front().m_bClose;
+        m_held.pop_front();
+    }
+    m_bCloseAfterFlush = m_bCloseAfterFlush || close;
+    Flush();
 }
 
 void CClientConnection::CloseAfterFlush()
@@ -81,6 +111,7 @@ void CClientConnection::Drop()
         return;
     m_baOut.clear();
     m_backlog.clear();
+    m_held.clear();
     m_pSocket->abort();
     Closed();
 }

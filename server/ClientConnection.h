@@ -51,7 +51,11 @@ public:
 
     // Outgoing: bytes wait in the turn's buffer until Flush (after the turn's commit).
     void Queue(const Packet& packet);
+    void Queue(const QByteArray& wire); // a packet already in wire form
     void Flush();
+    // Group commit: the turn's bytes wait until the turn is on disk, then go out in order.
+    void Hold(quint64 turn);
+    void Release(quint64 syncedTurn);
     qsizetype QueuedBytes() const { return m_baOut.size(); }
     void TruncateQueued(qsizetype size); // undo what a failed handler queued
     void CloseAfterFlush();              // close once the queued bytes are out
@@ -96,6 +100,13 @@ private:
     PacketFramer m_framer;
     QByteArray m_baOut;
     std::deque<std::unique_ptr<Packet>> m_backlog;
+    struct HeldOutput
+    {
+        quint64 m_nTurn;
+        QByteArray m_baBytes;
+        bool m_bClose;
+    };
+    std::deque<HeldOutput> m_held;
     double m_dTokens;
     Clock::time_point m_lastRefill;
     bool m_bAuthPending = false;

@@ -185,7 +185,10 @@ void CDatabase::open(const QString& path)
     sqlite3_busy_timeout(m_db, 5000);
     // WAL with FULL sync: a commit is on disk before anyone is told about it; batching the
     // writes of a turn into one commit keeps the syncs few.
-    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // Commits only write the log; CCommitSyncer makes them durable and checkpoints, off the
+    // event loop. The savepoint of each handler keeps its undo pages in memory.
+    execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; "
+               "PRAGMA foreign_keys=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
     migrate();
 }
 
@@ -260,17 +263,20 @@ void CDatabase::fail(const char* what) const
 void CDatabase::beginHandler()
 {
     if (!m_bInTransaction) {
-        execScript("BEGIN");
+        CQuery(*this, "BEGIN").exec();
         m_bInTransaction = true;
     }
-    execScript("SAVEPOINT handler");
+    CQuery(*this, "SAVEPOINT handler").exec();
 }
 
 void CDatabase::endHandler(bool ok)
 {
+    // Prepared once: these run for every command.
     if (!ok)
         sqlite3_exec(m_db, "ROLLBACK TO handler", nullptr, nullptr, nullptr);
-    sqlite3_exec(m_db, "RELEASE handler", nullptr, nullptr, nullptr);
+    sqlite3_stmt* release = statement("RELEASE handler");
+    sqlite3_step(release);
+    sqlite3_reset(release);
 }
 
 bool CDatabase::commitTurn()
@@ -278,7 +284,10 @@ bool CDatabase::commitTurn()
     if (!m_bInTransaction)
         return true;
     m_bInTransaction = false;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    sqlite3_stmt* commit = statement("COMMIT");
+    const int rc = sqlite3_step(commit);
+    sqlite3_reset(commit);
+    if (rc == SQLITE_DONE)
         return true;
     qCCritical(lcDb) << "commit failed:" << sqlite3_errmsg(m_db);
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -3,7 +3,8 @@
 // A thin owner of one SQLite connection: cached prepared statements with bound parameters,
 // the schema and its migrations, and the write batching of the server. Every write of one
 // event-loop turn runs in one transaction; each command handler runs inside a savepoint of it,
-// so a failed handler undoes only its own writes.
+// so a failed handler undoes only its own writes. Commits reach the write-ahead log without a
+// sync; CCommitSyncer makes them durable.
 
 #include <QByteArray>
 #include <QHash>

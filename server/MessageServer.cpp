@@ -1,5 +1,6 @@
 #include "MessageServer.h"
 
+#include "CommitSyncer.h"
 #include "ContactHandlers.h"
 #include "MessagingHandlers.h"
 #include "Presence.h"
@@ -7,6 +8,7 @@
 #include "ServerTexts.h"
 #include "SignOnHandlers.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTcpServer>
@@ -16,9 +18,29 @@ Q_LOGGING_CATEGORY(lcServer, "qv.server", QtWarningMsg)
 
 const QString COutPacket::kServer = QStringLiteral("SERVER");
 
+namespace {
+// The header time of every packet the server sends, in the packets' own format. Formatting the
+// local time is costly, so the text is made once per second.
+QString PacketTime()
+{
+    static qint64 s_nSecond = -1;
+    static QString s_strTime;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != s_nSecond) {
+        s_nSecond = now;
+        s_strTime =
+            QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("HH:mm:ss_MM/dd/yyyy"));
+    }
+    return s_strTime;
+}
+} // namespace
+
 COutPacket::COutPacket(const QString& to, const char* command, const QString& from)
 {
-    m_packet.AddHeader(to, QString::fromLatin1(command), from);
+    m_packet.AddFromField(from);
+    m_packet.AddCommandField(QString::fromLatin1(command));
+    m_packet.AddToField(to);
+    m_packet.AddTimeField(PacketTime());
 }
 
 COutPacket& COutPacket::Binary(const QByteArray& wire)
@@ -39,6 +61,19 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     m_pContacts = std::make_unique<CContactHandlers>(*this);
     m_pMessaging = std::make_unique<CMessagingHandlers>(*this);
     m_pProfile = std::make_unique<CProfileHandlers>(*this);
+
+    // A turn ends when the event loop has handled everything that was ready and is about to
+    // wait: all sockets readable at once share one commit. Under constant load the loop may
+    // not wait for a while, so a short timer ends the turn then.
+    m_turnTimer.setSingleShot(true);
+    m_turnTimer.setInterval(kMaxTurnMs);
+    connect(&m_turnTimer, &QTimer::timeout, this, &CMessageServer::EndTurn);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_bTurnScheduled && m_lastCommit.elapsed() >= kMinTurnMs)
+                EndTurn();
+        });
+    m_lastCommit.start();
 }
 
 CMessageServer::~CMessageServer()
@@ -48,11 +83,14 @@ CMessageServer::~CMessageServer()
     for (CClientConnection* conn : connections)
         delete conn;
     m_db.commitTurn();
+    m_pSyncer.reset();
 }
 
 bool CMessageServer::Start(QString* error)
 {
     m_db.open(m_options.m_strDatabase);
+    m_pSyncer = std::make_unique<CCommitSyncer>(
+        m_options.m_strDatabase, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
     m_pListener = new QTcpServer(this);
     m_pListener->setMaxPendingConnections(1024);
     connect(m_pListener, &QTcpServer::newConnection, this, &CMessageServer::OnNewConnection);
@@ -162,22 +200,50 @@ void CMessageServer::ScheduleEndOfTurn()
     if (m_bTurnScheduled)
         return;
     m_bTurnScheduled = true;
-    QMetaObject::invokeMethod(this, &CMessageServer::EndTurn, Qt::QueuedConnection);
+    m_turnTimer.start();
 }
 
 void CMessageServer::EndTurn()
 {
+    if (!m_bTurnScheduled)
+        return;
     m_bTurnScheduled = false;
+    m_turnTimer.stop();
     const bool committed = m_db.commitTurn();
+    m_lastCommit.restart();
     const auto outputs = std::exchange(m_listTurnOutput, {});
+    const quint64 turn = ++m_nTurn;
+    bool held = false;
     for (const QPointer<CClientConnection>& conn : outputs) {
         if (!conn)
             continue;
         conn->m_bInTurnList = false;
-        if (committed)
-            conn->Flush();
-        else
+        if (!committed) {
             conn->Drop(); // what it was about to hear is not on disk; it will ask again
+        } else if (m_options.m_bFullSync) {
+            conn->Hold(turn);
+            m_mapHeld[turn].append(conn);
+            held = true;
+        } else {
+            conn->Flush();
+        }
+    }
+    if (held || (committed && m_options.m_bFullSync))
+        m_pSyncer->RequestSync(turn);
+}
+
+void CMessageServer::OnSynced(quint64 turn, bool ok)
+{
+    while (!m_mapHeld.isEmpty() && m_mapHeld.firstKey() <= turn) {
+        const QList<QPointer<CClientConnection>> conns = m_mapHeld.take(m_mapHeld.firstKey());
+        for (const QPointer<CClientConnection>& conn : conns) {
+            if (!conn)
+                continue;
+            if (ok)
+                conn->Release(turn);
+            else
+                conn->Drop(); // not on disk: better a reconnect than a false promise
+        }
     }
 }
 

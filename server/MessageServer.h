@@ -2,8 +2,8 @@
 
 // The message server: accepts connections, frames and dispatches their packets through the
 // command table, keeps the register of signed-on users, and ends every event-loop turn by
-// committing the turn's writes and only then sending what the turn queued — so no peer is
-// told of anything that is not on disk.
+// committing the turn's writes; what the turn queued is sent once the commit is on disk
+// (CCommitSyncer), so no peer is told of anything that could still be lost.
 
 #include "ClientConnection.h"
 #include "CommandTable.h"
@@ -12,16 +12,20 @@
 #include "ServerOptions.h"
 #include "UserStore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
 
 class QTcpServer;
 class CPresence;
+class CCommitSyncer;
 class CSignOnHandlers;
 class CContactHandlers;
 class CMessagingHandlers;
@@ -61,6 +65,11 @@ class CMessageServer : public QObject, public IConnectionOwner
 {
     Q_OBJECT
 public:
+    // A turn lasts at least kMinTurnMs (so a busy server commits a few hundred times a second,
+    // not once per packet) and at most kMaxTurnMs.
+    static constexpr int kMinTurnMs = 2;
+    static constexpr int kMaxTurnMs = 5;
+
     explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
     ~CMessageServer() override;
 
@@ -105,6 +114,7 @@ private Q_SLOTS:
 private:
     void ScheduleEndOfTurn();
     void EndTurn();
+    void OnSynced(quint64 turn, bool ok);
 
     CServerOptions m_options;
     CFloodLimits m_limits;
@@ -114,6 +124,7 @@ private:
     std::unique_ptr<CPasswordHasher> m_pHasher;
     QTcpServer* m_pListener = nullptr; // child
     std::unique_ptr<CPresence> m_pPresence;
+    std::unique_ptr<CCommitSyncer> m_pSyncer;
     std::unique_ptr<CSignOnHandlers> m_pSignOn;
     std::unique_ptr<CContactHandlers> m_pContacts;
     std::unique_ptr<CMessagingHandlers> m_pMessaging;
@@ -125,4 +136,8 @@ private:
     QList<QPair<QPointer<CClientConnection>, qsizetype>> m_listHandlerMarks;
     int m_nHandlerDepth = 0;
     bool m_bTurnScheduled = false;
+    QTimer m_turnTimer; // ends a turn that the loop's going idle has not ended
+    QElapsedTimer m_lastCommit;
+    quint64 m_nTurn = 0;
+    QMap<quint64, QList<QPointer<CClientConnection>>> m_mapHeld; // turn -> waiting output
 };

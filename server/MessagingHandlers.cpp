@@ -51,7 +51,8 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
 {
     if (recipient.isEmpty())
         return;
-    if (m_server.Store().UserId(recipient) < 0) {
+    CClientConnection* target = m_server.FindOnline(recipient);
+    if (!target && m_server.Store().UserId(recipient) < 0) {
         m_server.SendError(conn, ServerText::NotAUser(recipient));
         return;
     }
@@ -66,8 +67,8 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
     message.packet().MakeBuffer(wire);
     m_server.Store().StoreMessage(conn.m_strEmail, recipient, body.GetStringAtIndex(0),
                                   m_server.Now(), wire);
-    if (CClientConnection* target = m_server.FindOnline(recipient))
-        m_server.Send(*target, message);
+    if (target)
+        target->Queue(wire);
 }
 
 void CMessagingHandlers::OnSendToMany(CClientConnection& conn, const Packet& packet)

@@ -23,7 +23,7 @@ public:
     static bool Initialise(); // sodium_init; false when the library cannot be used
 
     // Jobs queued beyond this are refused at once, so a flood of sign-ons cannot pile up.
-    static constexpr int kMaxQueued = 512;
+    static constexpr int kMaxQueued = 4096;
     bool Busy() const { return m_nQueued >= kMaxQueued; }
 
     // hash: the new hash, empty on failure.

@@ -30,6 +30,10 @@ const OptionDef kOptions[] = {
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
     {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
+    {"sync", "mode",
+     "full (default): nobody hears of a change before it is on disk; normal: replies do not "
+     "wait for the disk, and the last changes survive a crash of the server but not of the "
+     "machine."},
     {"config", "file",
      "INI file with any of these options as keys (default "
      "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
@@ -153,6 +157,16 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         if (!ToInt(v, 1024, 16 * 1024 * 1024, &n))
             return bad("max-message");
         m_nMaxMessageBytes = n;
+    }
+    if (const QString v = value("sync"); !v.isEmpty()) {
+        if (v != QLatin1String("full") && v != QLatin1String("normal"))
+            return bad("sync");
+        m_bFullSync = v == QLatin1String("full");
+    }
+    if (const QString v = value("sync"); !v.isEmpty()) {
+        if (v != QLatin1String("full") && v != QLatin1String("normal"))
+            return bad("sync");
+        m_bFullSync = v == QLatin1String("full");
     }
     return true;
 }

@@ -26,6 +26,7 @@ struct CServerOptions
     int m_nRatePerSecond = 200; // sustained packets per second per connection
     int m_nRateBurst = 1000;    // packets a connection may send in one burst
     qint64 m_nMaxMessageBytes = 256 * 1024;
+    bool m_bFullSync = true; // fsync at every commit (false: at checkpoints only)
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;
     int m_nBrowseLimit = 1000;

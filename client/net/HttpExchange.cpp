@@ -1,5 +1,7 @@
 #include "net/HttpExchange.h"
 
+#include "net/HttpText.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -131,19 +133,23 @@ static void StripLineEnd(QByteArray& line)
         line.chop(1);
 }
 
-QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings)
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                        const CancelCheck& cancelled)
 {
     QByteArray joined;
     QByteArray line;
     int wait = settings.m_nReplyTimeoutMs;
     const QDeadlineTimer whole(settings.m_nExchangeTimeoutMs);
     while (joined.size() < kMaxReplyBytes) {
-        if (ReadLine(socket, line, int(qMin<qint64>(wait, whole.remainingTime()))) !=
+        if (ReadLine(socket, line, int(qMin<qint64>(wait, whole.remainingTime())), cancelled) !=
             LineResult::Line)
             break;
         StripLineEnd(line);
+        static const QByteArray endTag = "</HTML>";
+        // Only the new line and the few bytes before it can complete the tag.
+        const qsizetype searchFrom = qMax<qsizetype>(0, joined.size() - (endTag.size() - 1));
         joined += line;
-        if (joined.contains("</HTML>"))
+        if (joined.indexOf(endTag, searchFrom) >= 0)
             break;
         wait = settings.m_nLineTimeoutMs;
     }
@@ -173,14 +179,6 @@ QByteArray ProbeRequest(const ConnectionSettings& settings)
 QByteArray ConnectRequestLine(const ServerAddress& server)
 {
     return "CONNECT " + server.ToString().toLatin1() + " HTTP/1.0\n\n";
-}
-
-bool IsStatus200(const QByteArray& statusLine)
-{
-    // "HTTP/1.x 200 reason": the code is the second word. Judging the code alone keeps a
-    // refusal whose headers happen to hold "200" (a length, a date) from passing as success.
-    const QList<QByteArray> words = statusLine.simplified().split(' ');
-    return words.size() >= 2 && words[0].startsWith("HTTP/") && words[1] == "200";
 }
 
 namespace {
@@ -214,10 +212,10 @@ ReplyOutcome ReadConnectReply(QTcpSocket& socket, const ConnectionSettings& sett
             break;
         if (++headerLines > 100)
             return ReplyOutcome::Failed;
-        if (line.toLower().startsWith("content-length:"))
-            bodyLength = line.mid(15).trimmed().toLongLong();
+        if (const qint64 length = HttpText::ContentLength(line); length >= 0)
+            bodyLength = length;
     }
-    if (IsStatus200(statusLine))
+    if (HttpText::IsStatus200(statusLine))
         return ReplyOutcome::Accepted;
     if (bodyLength > kMaxReplyBytes)
         return ReplyOutcome::Failed;

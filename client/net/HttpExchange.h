@@ -46,15 +46,13 @@ LineResult ReadLine(QTcpSocket& socket, QByteArray& line, int timeoutMs,
 
 // Reads the reply lines, joined without their line ends, until the text contains "</HTML>",
 // the reply ends, a wait runs out or the text reaches kMaxReplyBytes.
-QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings);
+QString ReadJoinedReply(QTcpSocket& socket, const ConnectionSettings& settings,
+                        const CancelCheck& cancelled = {});
 
 // The request bytes sent to the web host or proxy.
 QByteArray GuideRequest(const ConnectionSettings& settings);
 QByteArray ProbeRequest(const ConnectionSettings& settings);
 QByteArray ConnectRequestLine(const ServerAddress& server);
-
-// True when the first line of an HTTP reply carries the status code 200.
-bool IsStatus200(const QByteArray& statusLine);
 
 // Tunnels socket through the proxy of settings ("Proxy", "Port") to the first server of
 // servers that the proxy accepts, all over one proxy connection. On success the socket

@@ -1,89 +1,79 @@
 #include "net/ServerDiscovery.h"
 
 #include "net/HttpExchange.h"
+#include "net/HttpText.h"
 
 #include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDiscovery, "qv.net.discovery", QtWarningMsg)
 
 namespace {
 
-const QString kEntryMarker = QStringLiteral("Quorvantis Server = ");
-const QString kEntrySuffix = QStringLiteral(" - Status OK");
-
-bool ProbePublicServer(const ConnectionSettings& settings)
+// Connects to host:port, sends request and returns the reply's lines joined; nothing when the
+// connect or the send fails.
+std::optional<QString> Fetch(const QString& host, int port, const QByteArray& request,
+                             const ConnectionSettings& settings,
+                             const HttpExchange::CancelCheck& cancelled)
 {
     QTcpSocket socket;
+    if (!HttpExchange::Connect(socket, host, port, settings.m_nConnectTimeoutMs, cancelled) ||
+        !HttpExchange::SendAll(socket, request, settings.m_nConnectTimeoutMs, cancelled))
+        return std::nullopt;
+    const QString reply = HttpExchange::ReadJoinedReply(socket, settings, cancelled);
+    socket.abort();
+    return reply;
+}
+
+bool ProbePublicServer(const ConnectionSettings& settings,
+                       const HttpExchange::CancelCheck& cancelled)
+{
     if (!settings.ProxyInUse()) {
-        const bool reached = HttpExchange::Connect(
-            socket, settings.m_strPublicHost, settings.m_nPublicPort, settings.m_nConnectTimeoutMs);
+        QTcpSocket socket;
+        const bool reached =
+            HttpExchange::Connect(socket, settings.m_strPublicHost, settings.m_nPublicPort,
+                                  settings.m_nConnectTimeoutMs, cancelled);
         socket.abort();
         return reached;
     }
-    const QString proxy = HttpExchange::ResolveProxyName(settings.m_strProxy);
-    if (!HttpExchange::Connect(socket, proxy, settings.m_nProxyPort, settings.m_nConnectTimeoutMs))
-        return false;
-    if (!HttpExchange::SendAll(socket, HttpExchange::ProbeRequest(settings),
-                               settings.m_nConnectTimeoutMs))
-        return false;
-    const bool reached = HttpExchange::ReadJoinedReply(socket, settings).contains(u"200");
-    socket.abort();
-    return reached;
+    const auto reply =
+        Fetch(HttpExchange::ResolveProxyName(settings.m_strProxy), settings.m_nProxyPort,
+              HttpExchange::ProbeRequest(settings), settings, cancelled);
+    return reply && reply->contains(u"200");
 }
 
-ServerList FetchGuidePage(const ConnectionSettings& settings)
+ServerList FetchGuidePage(const ConnectionSettings& settings,
+                          const HttpExchange::CancelCheck& cancelled)
 {
-    QTcpSocket socket;
-    const bool connected =
-        settings.m_nUseProxy != 0
-            ? HttpExchange::Connect(socket, HttpExchange::ResolveProxyName(settings.m_strProxy),
-                                    settings.m_nProxyPort, settings.m_nConnectTimeoutMs)
-            : HttpExchange::Connect(socket, settings.m_strPublicHost, settings.m_nWebPort,
-                                    settings.m_nConnectTimeoutMs);
-    if (!connected)
-        return {};
-    if (!HttpExchange::SendAll(socket, HttpExchange::GuideRequest(settings),
-                               settings.m_nConnectTimeoutMs))
-        return {};
-    const QString page = HttpExchange::ReadJoinedReply(socket, settings);
-    socket.abort();
-    return CServerDiscovery::ParseGuidePage(page);
+    const bool viaProxy = settings.m_nUseProxy != 0;
+    const auto page = Fetch(viaProxy ? HttpExchange::ResolveProxyName(settings.m_strProxy)
+                                     : settings.m_strPublicHost,
+                            viaProxy ? settings.m_nProxyPort : settings.m_nWebPort,
+                            HttpExchange::GuideRequest(settings), settings, cancelled);
+    return page ? HttpText::ParseGuidePage(*page) : ServerList{};
 }
 
 } // namespace
 
 CServerDiscovery::CServerDiscovery(QObject* parent) : QObject(parent) {}
-CServerDiscovery::~CServerDiscovery() = default;
-
-ServerList CServerDiscovery::ParseGuidePage(const QString& text)
+CServerDiscovery::~CServerDiscovery()
 {
-    ServerList list;
-    if (!text.contains(u"200"))
-        return list;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype marker = text.indexOf(kEntryMarker, from);
-        if (marker < 0)
-            break;
-        from = marker + kEntryMarker.size();
-        // The text up to the next suffix, which may belong to a later entry; the host:port
-        // reading stops at the first colon and the digits after it anyway.
-        const qsizetype suffix = text.indexOf(kEntrySuffix, from);
-        if (suffix < 0)
-            continue;
-        const ServerAddress entry = ServerAddress::FromText(text.mid(from, suffix - from));
-        if (entry.IsValid())
-            list.append(entry);
-    }
-    return list;
+    // A run under way gives up within a fraction of a second (a name lookup of the proxy
+    // excepted); wait that long so that no worker outlives the program by much.
+    if (m_pCancel)
+        m_pCancel->store(true);
+    if (m_pWorker && !m_pWorker->wait(kStopWaitMs))
+        qCDebug(lcDiscovery) << "discovery still busy; it ends on its own";
 }
 
 std::optional<ServerAddress> CServerDiscovery::Discover(const ConnectionSettings& settings,
-                                                        ServerList& list)
+                                                        ServerList& list,
+                                                        const std::function<bool()>& cancelled)
 {
     list.clear();
     if (settings.m_nUsePublic == 0) {
@@ -94,12 +84,12 @@ std::optional<ServerAddress> CServerDiscovery::Discover(const ConnectionSettings
         return configured;
     }
     const ServerAddress publicServer(settings.m_strPublicHost, settings.m_nPublicPort);
-    if (publicServer.IsValid() && ProbePublicServer(settings)) {
+    if (publicServer.IsValid() && ProbePublicServer(settings, cancelled)) {
         qCDebug(lcDiscovery) << "public server reached";
         list.append(publicServer);
         return publicServer;
     }
-    list = FetchGuidePage(settings);
+    list = FetchGuidePage(settings, cancelled);
     qCDebug(lcDiscovery) << "guide page listed" << list.size() << "servers";
     if (list.isEmpty())
         return std::nullopt;
@@ -108,12 +98,19 @@ std::optional<ServerAddress> CServerDiscovery::Discover(const ConnectionSettings
 
 void CServerDiscovery::Start(const ConnectionSettings& settings)
 {
+    if (m_pCancel)
+        m_pCancel->store(true); // the run under way is superseded: let it end early
     const quint64 generation = ++m_nGeneration;
     m_bRunning = true;
     auto result = std::make_shared<ServerList>();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pCancel = cancel;
     // The worker owns itself (deleteLater when done), so destroying this object while a
     // discovery runs is safe: the result is then simply not delivered.
-    QThread* worker = QThread::create([settings, result] { Discover(settings, *result); });
+    QThread* worker = QThread::create([settings, result, cancel] {
+        Discover(settings, *result, [cancel] { return cancel->load(); });
+    });
+    m_pWorker = worker;
     connect(worker, &QThread::finished, this, [this, generation, result] {
         if (generation != m_nGeneration)
             return; // superseded by a later Start()

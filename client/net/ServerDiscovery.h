@@ -9,8 +9,13 @@
 #include "net/ServerAddress.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QThread>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CServerDiscovery : public QObject
@@ -27,19 +32,22 @@ public:
     bool IsRunning() const { return m_bRunning; }
 
     // Synchronous form; blocks the calling thread. Empties list, refills it, and returns its
-    // first entry, or nothing when no server was found.
+    // first entry, or nothing when no server was found. A cancel check (asked between slices
+    // of every wait) ends it early with what it has; with one, connects wait in a local event
+    // loop, so give one only off the user-interface thread.
     static std::optional<ServerAddress> Discover(const ConnectionSettings& settings,
-                                                 ServerList& list);
-
-    // The server entries of a guide page (the whole reply, lines joined without their line
-    // ends). Empty unless the text contains "200"; invalid entries are dropped.
-    static ServerList ParseGuidePage(const QString& text);
+                                                 ServerList& list,
+                                                 const std::function<bool()>& cancelled = {});
 
 Q_SIGNALS:
     // list is empty when nothing was found.
     void finished(const ServerList& list);
 
 private:
+    static constexpr int kStopWaitMs = 2000;
+
     quint64 m_nGeneration = 0;
     bool m_bRunning = false;
+    std::shared_ptr<std::atomic<bool>> m_pCancel; // of the latest run
+    QPointer<QThread> m_pWorker;                  // the latest run's thread, while it exists
 };

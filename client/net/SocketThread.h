@@ -19,7 +19,8 @@
 //   2. posts PostConnect(servers, NTF_RECONNECTED, settings, BacklogHold::UntilSendFirst):
 //      once connected, the backlog is held back;
 //   3. on NTF_RECONNECTED posts PostSendFirst(RECONNECT): RECONNECT goes out first, then the
-//      backlog follows in order, and normal sending resumes.
+//      backlog follows in order, and normal sending resumes. Until then status-1 posts join
+//      the held backlog and status-0 posts are dropped (the server does not know the user yet).
 // A new sign-on calls Reset(ResetMode::DiscardBacklog) (or just posts PostDisconnect(), which
 // keeps the queue) and connects with BacklogHold::None: the queue leaves at once on connect,
 // ahead of anything posted afterwards.

@@ -157,6 +157,8 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
     case CSocketThread::NTF_RECONNECTED:
         OnReconnected();
         break;
+    case NTF_REGISTER_CONNECTED:
+        break; // REGISTER is already queued behind the connect
     case CSocketThread::NTF_SOCKET_CLOSED:
         // Only a connection of the running session counts; a socket that closes after the
         // user signed off is old news.
@@ -203,7 +205,7 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
 
 // --- Settings --------------------------------------------------------------------------------
 
-ConnectionSettings CSessionWnd::ReadConnectionSettings()
+ConnectionSettings CSessionWnd::ReadConnectionSettings() const
 {
     ConnectionSettings s;
     s.m_nUsePublic = m_settings.Get(SettingKey::UsePublic);

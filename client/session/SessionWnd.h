@@ -9,6 +9,7 @@
 // Core only: the screen, sounds, the secret store, the idle sampler and the clock are reached
 // through the interfaces given at construction. Everything runs on the user-interface thread.
 
+#include "net/ConnectionSettings.h"
 #include "net/MailboxItem.h"
 #include "net/ServerAddress.h"
 #include "session/CommandTable.h"
@@ -40,7 +41,6 @@ class CSocketThread;
 class IIdleSampler;
 class ISessionClock;
 class Packet;
-struct ConnectionSettings;
 
 // What the session works with; none of it is owned, all of it outlives the session.
 struct SessionServices
@@ -72,6 +72,8 @@ public:
     static constexpr int kTimerMailboxPoll = 1089;
     static constexpr int kMaxReconnectAttempts = 50;
     static constexpr int kPointerSlackPixels = 5; // pointer moves up to this are not activity
+    // Success code of the registration's connect request: nothing follows it.
+    static constexpr qint32 NTF_REGISTER_CONNECTED = 1108;
 
     using CommandHandler = std::function<void(const Packet&)>;
 
@@ -99,6 +101,14 @@ public:
     bool SignOn(int mode, const QString& email);
     void LogOff();
     void SignOffCleanup();
+    // Registration of a new user (the new-user dialog, after its own discovery): connects to
+    // the first of servers that answers, announcing no one, and sends registerPacket as soon as
+    // the connection stands. The answer arrives as REGISTERRESPONSE (RegisterResult,
+    // RegisterText, and the wait dialog closes); a connection that fails is reported as at
+    // sign-on.
+    void PostRegistration(const ServerList& servers, const Packet& registerPacket);
+    // "UsePublic", "DefaultServer", ... as discovery and connecting read them now.
+    ConnectionSettings ReadConnectionSettings() const;
 
     // --- Own presence ----------------------------------------------------------------------
     void SetOwnAway(bool on);
@@ -144,7 +154,7 @@ public:
     CSocketThread& SocketThread() { return *m_pSocketThread; }
     CContactList& Contacts() { return m_contacts; }
 
-    // The timers, for the windows' and tests' inspection.
+    // The timers, for the windows and the tests to look at.
     const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
     const QTimer& ReconnectTimer() const { return m_timerReconnect; }
     const QTimer& KeepAliveTimer() const { return m_timerKeepAlive; }
@@ -181,6 +191,7 @@ private:
         Verifying,     // NETANNOUNCE sent
         SignedOn,      // ACCEPT received
         Reconnecting,
+        Registering, // connected or connecting for REGISTER only
     };
     enum class DiscoveryPurpose
     {
@@ -200,7 +211,6 @@ private:
     void PlaySound(const IntSetting& switchKey, const TextSetting& soundKey);
     void InstallHandlers();
     void HandleNotification(MailboxItem& item);
-    ConnectionSettings ReadConnectionSettings();
     void StartDiscovery(DiscoveryPurpose purpose);
     void OnDiscoveryFinished(const ServerList& list);
     void OnSignOnConnected();

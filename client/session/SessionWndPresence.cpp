@@ -57,8 +57,11 @@ void CSessionWnd::OnBack(const Packet& p)
 void CSessionWnd::OnBlockList(const Packet& p)
 {
     const IncomingParams::AddressList in{p};
-    for (int i = 0; i < in.Count(); ++i)
-        m_contacts.BlockContact(in.Email(i), false);
+    {
+        const CContactList::UpdateBatch batch(m_contacts);
+        for (int i = 0; i < in.Count(); ++i)
+            m_contacts.BlockContact(in.Email(i), false);
+    }
     PostCommand(kServer, QStringLiteral("REQUESTGROUPNAMES"));
 }
 

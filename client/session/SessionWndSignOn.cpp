@@ -7,7 +7,6 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
-#include "session/IdleSampler.h"
 #include "session/IncomingParams.h"
 #include "session/SessionClock.h"
 #include "session/SessionTexts.h"
@@ -125,11 +124,19 @@ void CSessionWnd::OnSignOnConnected()
 
 void CSessionWnd::OnSignOnConnectFailed()
 {
-    if (m_stage != Stage::Connecting)
-        return;
+    if (m_stage != Stage::Connecting && m_stage != Stage::Registering)
+        return; // the attempt was abandoned when the user signed off
     m_settings.Set(SettingKey::AutoLogon, 0);
     LogOff();
     m_ui.ShowMessage(SessionTexts::CouldNotConnect());
+}
+
+void CSessionWnd::PostRegistration(const ServerList& servers, const Packet& registerPacket)
+{
+    m_listServers = servers;
+    m_stage = Stage::Registering;
+    m_pSocketThread->PostConnect(m_listServers, NTF_REGISTER_CONNECTED, ReadConnectionSettings());
+    PostPacket(registerPacket, 1);
 }
 
 void CSessionWnd::StartSignedOnTimers()
@@ -197,10 +204,10 @@ void CSessionWnd::OnAccept(const Packet&)
                            StatusEntry::Hidden, StatusEntry::Visible, StatusEntry::Offline},
                           StatusEntry::Online);
     StartSignedOnTimers();
+    // The request goes first so that the server works on it while the settings reach the disk.
+    PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
     RememberRecentUser();
     emit stateChanged();
-
-    PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
 }
 
 void CSessionWnd::OnUserInfo(const Packet& p)
@@ -254,9 +261,12 @@ void CSessionWnd::OnGroup(const Packet& p)
     if (index >= 0)
         expanded = m_listPendingGroupFlags.takeAt(index).expanded;
 
-    m_contacts.AddGroup(name, expanded);
-    for (int i = 0; i < in.ContactCount(); ++i)
-        m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
+    {
+        const CContactList::UpdateBatch batch(m_contacts); // one relayout for the whole group
+        m_contacts.AddGroup(name, expanded);
+        for (int i = 0; i < in.ContactCount(); ++i)
+            m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
+    }
 
     if (!m_listPendingGroupNames.isEmpty())
         PostCommand(kServer, QStringLiteral("REQUESTGROUP"), {m_listPendingGroupNames.takeFirst()});
@@ -268,8 +278,11 @@ void CSessionWnd::OnLoggedOn(const Packet& p)
 {
     m_bAnnouncePending = false; // the answer to RECONNECT
     const IncomingParams::AddressList in{p};
-    for (int i = 0; i < in.Count(); ++i)
-        m_contacts.SetContactOnline(in.Email(i), false);
+    {
+        const CContactList::UpdateBatch batch(m_contacts);
+        for (int i = 0; i < in.Count(); ++i)
+            m_contacts.SetContactOnline(in.Email(i), false);
+    }
     m_ui.SetStatus(SessionTexts::CheckingOfflineMessages(), true, 0);
     PostCommand(kServer, QStringLiteral("REQUESTOFFLINEMESSAGES"));
 }

@@ -29,7 +29,10 @@ void CSessionWnd::OnConnectionLost()
     m_bSignedOn = false;
     m_stage = Stage::Reconnecting;
     m_ui.SetStatus(SessionTexts::Reconnecting(), true, 0);
-    m_contacts.SetAllOffline();
+    {
+        const CContactList::UpdateBatch batch(m_contacts);
+        m_contacts.SetAllOffline();
+    }
     SetOwnAway(false);
     SetOwnHidden(false);
     emit connectionLost();

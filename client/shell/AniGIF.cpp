@@ -56,13 +56,23 @@ QUrl DefaultHomePage()
     return QUrl(QStringLiteral("http://") + host + QLatin1Char('/'));
 }
 
+// A picture is taken only if it decodes and is of a sensible size for the banner, so a small
+// download cannot unpack into a huge image.
 bool Decodes(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return reader.canRead() && !reader.read().isNull();
+    if (!reader.canRead()) {
+        return false;
+    }
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > CAniGIF::kMaxPictureWidth ||
+        size.height() > CAniGIF::kMaxPictureHeight) {
+        return false;
+    }
+    return !reader.read().isNull();
 }
 
 QByteArray ReadPictureFile(const QString& strFileName)
@@ -226,6 +236,9 @@ void CAniGIF::ClearPicture()
 
 void CAniGIF::Fetch()
 {
+    if (m_pReply) {
+        return; // a pass is still running; its end schedules the next one
+    }
     const QString server = AdvertisingServer();
     const QUrl url = HttpUrl(server, m_strPicturePath);
     if (server.isEmpty() || !url.isValid()) {

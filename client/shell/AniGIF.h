@@ -34,6 +34,8 @@ public:
     static constexpr int kFirstFetchMs = 10 * 1000; // before the first pass
     static constexpr int kFetchMs = 60 * 1000;      // before each later pass
     static constexpr qint64 kMaxPictureBytes = 1024 * 1024;
+    static constexpr int kMaxPictureWidth = 10 * kWidth;
+    static constexpr int kMaxPictureHeight = 10 * kHeight;
 
     explicit CAniGIF(QWidget* parent = nullptr);
     ~CAniGIF() override;

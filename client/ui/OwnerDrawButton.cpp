@@ -11,7 +11,6 @@ COwnerDrawButton::COwnerDrawButton(const QString& strCaption, QWidget* parent)
     : QPushButton(strCaption, parent)
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_Hover, false); // our own tracking decides what is drawn
     m_timerLeave.setInterval(kLeaveCheckMs);
     connect(&m_timerLeave, &QTimer::timeout, this, &COwnerDrawButton::CheckLeave);
 }

@@ -159,8 +159,8 @@ void FakeServer::HandleHttp(Connection& connection)
                     FeedProtocol(connection, rest);
             }
         } else {
-            connection.m_pSocket->write(
-                m_listGetReplies.isEmpty() ? m_baGetReply : m_listGetReplies.takeFirst());
+            connection.m_pSocket->write(m_listGetReplies.isEmpty() ? m_baGetReply
+                                                                   : m_listGetReplies.takeFirst());
             connection.m_pSocket->disconnectFromHost();
             return;
         }

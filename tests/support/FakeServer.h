@@ -6,7 +6,7 @@
 //  - HTTP: a CONNECT request is answered with the next scripted reply (default: 200), and
 //    after a 200 the connection carries the protocol, as a tunnel to this same server; a GET
 //    request is answered with the scripted page and the connection is closed.
-// Everything runs on the test's thread: wait with the Wait* helpers or QTRY_* so that its event
+// Everything runs on the test's thread: wait with the Wait* functions or QTRY_* so that its event
 // loop turns while the client works on its own thread.
 
 #include "Packet.h"

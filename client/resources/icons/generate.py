@@ -239,7 +239,7 @@ def checks(c, double):
     if not double:
         return path("M3 8.5l3 3 7-7.25", c, 1.75)
     # The second tick's short stroke would hide behind the first one, so it is left out.
-    return path("M.75 8.5l3 3 6.5-6.75", c, 1.5) + path("M7.5 11.5l7-7.25", c, 1.5)
+    return path("M1 8.25l3.25 3.5 6.5-7.25", c, 1.7) + path("M7.75 11.75l7-7.25", c, 1.7)
 
 
 SMALL = {
@@ -268,7 +268,7 @@ SMALL = {
     "administrator-typing": person_solid(KEY_GREEN, -1.5, 0.5, 0.95) + small_typing(6.6, 0),
     "member-invited": person(GREY) + badge(12.4, 4.2, AMBER, path("M11 3.5l1.4 1 1.4-1", WHITE, 0.9)),
     # message log
-    "log-read": checks(GREY, True),
+    "log-read": checks("#6b7280", True),
     "log-undelivered": clock(AMBER, 8, 8, 5.75),
     "log-delivered": checks(BLUE, False),
     "log-new": envelope(GREEN) + circle(13, 3.5, 2.5, WHITE) + circle(13, 3.5, 1.9, ORANGE),

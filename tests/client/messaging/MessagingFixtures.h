@@ -6,6 +6,8 @@
 #include "messaging/ComposerRules.h"
 #include "messaging/MessageBody.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace MessagingFixtures {
@@ -24,6 +26,19 @@ inline void AddBrokenMessage(Packet& packet)
 {
     const QByteArray bytes("Quorvantis/2.0\nfrom: a\n");
     packet.AddParam("binary", qint32(bytes.size()), bytes.constData());
+}
+
+// "COMMAND to param param ...": longs as numbers, nested messages as <body>.
+inline QString Describe(const Packet& packet)
+{
+    QStringList words{packet.m_strCommand, packet.m_strTo};
+    for (int i = 0; i < packet.ParamCount(); ++i) {
+        const QByteArray& type = packet.m_listParams[i].m_strType;
+        words << (type == "long"     ? QString::number(packet.GetLongAtIndex(i))
+                  : type == "binary" ? QStringLiteral("<body>")
+                                     : packet.GetStringAtIndex(i));
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace MessagingFixtures

@@ -17,14 +17,7 @@ const QString kAnn = QStringLiteral("ann@x");
 class RecordingHost : public ILogHost
 {
 public:
-    void PostPacket(const Packet& packet) override
-    {
-        QStringList words{packet.m_strCommand, packet.m_strTo};
-        for (int i = 0; i < packet.ParamCount(); ++i) {
-            words << packet.GetStringAtIndex(i);
-        }
-        m_sent << words.join(QLatin1Char(' '));
-    }
+    void PostPacket(const Packet& packet) override { m_sent << Describe(packet); }
     bool RunWaitDialog() override
     {
         ++m_nWaits;

@@ -27,6 +27,16 @@ class TestDiscovery : public QObject
     Q_OBJECT
 private:
     FakeServer m_server;
+    FakeServer m_silent; // a web server that reads requests and never answers
+
+    // Probe refused, guide page on the silent server, its reply awaited for replyMs.
+    ConnectionSettings SilentWeb(int replyMs) const
+    {
+        ConnectionSettings settings = Settings();
+        settings.m_nWebPort = m_silent.Port();
+        settings.m_nReplyTimeoutMs = replyMs;
+        return settings;
+    }
 
     // Public host on loopback; nothing listens on the public or web port unless a test says so.
     ConnectionSettings Settings() const
@@ -66,6 +76,8 @@ private Q_SLOTS:
     {
         qRegisterMetaType<ServerList>();
         QVERIFY(m_server.Listen());
+        QVERIFY(m_silent.Listen());
+        m_silent.SetHttpSilent(true);
     }
 
     void reachablePublicServerIsTheOnlyEntry()
@@ -114,24 +126,26 @@ private Q_SLOTS:
 
     void silentWebServerIsBounded()
     {
-        FakeServer silent;
-        QVERIFY(silent.Listen());
-        silent.SetHttpSilent(true);
-        ConnectionSettings settings = Settings();
-        settings.m_nWebPort = silent.Port();
-        settings.m_nReplyTimeoutMs = 300;
-        QCOMPARE(Run(settings), ServerList{});
-        QCOMPARE(silent.HttpRequests().size(), 1);
+        const int before = int(m_silent.HttpRequests().size());
+        QCOMPARE(Run(SilentWeb(300)), ServerList{});
+        QCOMPARE(m_silent.HttpRequests().size(), before + 1);
+    }
+
+    void destroyingStopsARunUnderWay()
+    {
+        const int before = int(m_silent.HttpRequests().size());
+        auto discovery = std::make_unique<CServerDiscovery>();
+        QSignalSpy spy(discovery.get(), &CServerDiscovery::finished);
+        discovery->Start(SilentWeb(600000)); // far beyond this test: only giving up ends it
+        QVERIFY(m_silent.WaitForHttpRequests(before + 1));
+        discovery.reset();
+        QTRY_COMPARE(m_silent.OpenConnectionCount(), 0); // the worker let go of the connection
+        QCOMPARE(spy.size(), 0);
     }
 
     void laterStartSupersedesEarlier()
     {
-        ConnectionSettings slow = Settings();
-        FakeServer silent;
-        QVERIFY(silent.Listen());
-        silent.SetHttpSilent(true);
-        slow.m_nWebPort = silent.Port();
-        slow.m_nReplyTimeoutMs = 500;
+        const ConnectionSettings slow = SilentWeb(500);
         ConnectionSettings configured;
         configured.m_nUsePublic = 0;
         configured.m_strDefaultServer = QStringLiteral("mine.example");

@@ -1,6 +1,7 @@
 // Server addresses, the guide page parser and the request bytes sent to web and proxy servers.
 
 #include "net/HttpExchange.h"
+#include "net/HttpText.h"
 #include "net/ServerAddress.h"
 #include "net/ServerDiscovery.h"
 
@@ -95,13 +96,28 @@ private Q_SLOTS:
         QTest::newRow("suffix of a later entry")
             << head + "Quorvantis Server = a:1 down<BR>" + entry("b:2") + tail
             << ServerList{{"a", 1}, {"b", 2}};
+        QTest::newRow("host too long for any resolver")
+            << head + entry(QString(256, 'h') + ":1") + entry(QString(255, 'h') + ":2") + tail
+            << ServerList{{QString(255, 'h'), 2}};
+        // Each marker's entry runs to the one colon near the end; only the last few hosts are
+        // short enough to keep.
+        ServerList lastFew;
+        for (int later = 12; later >= 0; --later)
+            lastFew.append({"x" + QStringLiteral("Quorvantis Server = x").repeated(later), 3});
+        QTest::newRow("many markers, one suffix at the end")
+            << head + QStringLiteral("Quorvantis Server = x").repeated(20000) + ":3 - Status OK" +
+                   tail
+            << lastFew;
+        QTest::newRow("many markers, no colon")
+            << head + QStringLiteral("Quorvantis Server = x - Status OK").repeated(20000) + tail
+            << ServerList{};
         QTest::newRow("empty") << QString() << ServerList{};
     }
     void guidePage()
     {
         QFETCH(QString, page);
         QFETCH(ServerList, expected);
-        QCOMPARE(CServerDiscovery::ParseGuidePage(page), expected);
+        QCOMPARE(HttpText::ParseGuidePage(page), expected);
     }
 
     void statusLine_data()
@@ -119,7 +135,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, line);
         QFETCH(bool, ok);
-        QCOMPARE(HttpExchange::IsStatus200(line), ok);
+        QCOMPARE(HttpText::IsStatus200(line), ok);
     }
 
     void requestBytes()

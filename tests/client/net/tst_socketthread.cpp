@@ -282,6 +282,21 @@ private Q_SLOTS:
         QCOMPARE(m_pOwner->m_listPackets.front()->GetStringAtIndex(0), QStringLiteral("back"));
     }
 
+    void bytesRightBehindTheProxyReplyAreDelivered()
+    {
+        QByteArray welcome;
+        Message("welcome")->MakeBuffer(welcome);
+        m_pServer->AddConnectReply(FakeServer::Reply200() + welcome);
+        ConnectionSettings settings = QuickSettings();
+        settings.m_nUseProxy = 1;
+        settings.m_strProxy = m_pServer->Host();
+        settings.m_nProxyPort = m_pServer->Port();
+        m_pThread->PostConnect({{"qv.example", 1111}}, C::NTF_SIGNON_CONNECTED, settings);
+        QVERIFY(m_pOwner->WaitFor(C::NTF_PACKET));
+        QCOMPARE(m_pOwner->m_listCodes, (QList<qint32>{C::NTF_SIGNON_CONNECTED, C::NTF_PACKET}));
+        QCOMPARE(m_pOwner->m_listPackets.front()->GetStringAtIndex(0), QStringLiteral("welcome"));
+    }
+
     void disconnectOvertakesConnectUnderWay()
     {
         // A proxy that hangs far longer than this test may run: only giving up helps.

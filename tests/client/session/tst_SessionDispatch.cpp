@@ -35,6 +35,8 @@ private Q_SLOTS:
     void awayButton();
     void autoSignOnAsksWhenPasswordMissing();
     void slowKeyringAnswerAfterLogOffIsIgnored();
+    void groupsAnsweredOutOfOrderKeepTheirFlags();
+    void staleVerdictsAreIgnored();
 };
 
 void TestSessionDispatch::everyWordReachesItsOwnHandler()
@@ -397,6 +399,36 @@ void TestSessionDispatch::slowKeyringAnswerAfterLogOffIsIgnored()
     slow.m_listReads[0](ISecretStore::Status::Ok, QStringLiteral("secret"));
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount); // no "Finding a server. . ."
     QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
+}
+
+void TestSessionDispatch::groupsAnsweredOutOfOrderKeepTheirFlags()
+{
+    SessionHarness h;
+    h.Session().Dispatch(ServerPacket(QStringLiteral("groupnames"))
+                             .Str(QStringLiteral("Alpha"))
+                             .Long(1)
+                             .Str(QStringLiteral("Beta"))
+                             .Long(0)
+                             .Take());
+    h.Session().Dispatch(ServerPacket(QStringLiteral("group")).Str(QStringLiteral("Beta")).Take());
+    h.Session().Dispatch(ServerPacket(QStringLiteral("group")).Str(QStringLiteral("Alpha")).Take());
+    QVERIFY(h.m_contacts.FindGroup(QStringLiteral("Alpha"))->m_bExpanded);
+    QVERIFY(!h.m_contacts.FindGroup(QStringLiteral("Beta"))->m_bExpanded);
+}
+
+void TestSessionDispatch::staleVerdictsAreIgnored()
+{
+    // Signed off, with no announce under way: an ACCEPT or a rejection belongs to a connection
+    // the user has already left.
+    SessionHarness h;
+    h.Session().Dispatch(ServerPacket(QStringLiteral("accept")).Take());
+    QVERIFY(!h.Session().IsSignedOn());
+    QVERIFY(!h.Session().KeepAliveTimer().isActive());
+    QVERIFY(!h.m_ui.m_bMenusEnabled);
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("wrongpassword")).Str(QStringLiteral("no")).Take());
+    QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
+    QVERIFY(h.m_ui.m_listMessages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSessionDispatch)

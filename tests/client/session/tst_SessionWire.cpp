@@ -168,6 +168,8 @@ private Q_SLOTS:
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
+    void registration_data();
+    void registration();
 };
 
 void TestSessionWire::signOnChain()
@@ -559,6 +561,42 @@ void TestSessionWire::reconnectionGivesUpAfterFiftyAttempts()
     QVERIFY(!s.ReconnectTimer().isActive());
     QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+}
+
+void TestSessionWire::registration_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("answered") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestSessionWire::registration()
+{
+    QFETCH(bool, reachable);
+    Wire w;
+    w.h.m_pSettings->Set(SettingKey::AutoLogon, 1);
+    const quint16 port = reachable ? w.server.Port() : FakeServer::RefusingPort();
+    Packet reg;
+    reg.AddHeader(QStringLiteral("SERVER"), QStringLiteral("REGISTER"),
+                  QStringLiteral("new@example.com"));
+    reg.AddStringParam(QStringLiteral("new@example.com"));
+    w.h.Session().PostRegistration({ServerAddress(w.server.Host(), port)}, reg);
+    if (!reachable) {
+        QTRY_COMPARE(w.h.m_ui.m_listMessages, QStringList{SessionTexts::CouldNotConnect()});
+        QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
+        return;
+    }
+    // Nothing is announced: REGISTER is the first and only thing sent.
+    QVERIFY(w.ExpectWith(QStringLiteral("REGISTER"), {QStringLiteral("new@example.com")}));
+    w.Reply(ServerPacket(QStringLiteral("REGISTERRESPONSE"))
+                .Str(QStringLiteral("OK"))
+                .Str(QStringLiteral("Welcome, New!")));
+    QTRY_COMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+    QCOMPARE(w.h.Session().RegisterResult(), QStringLiteral("OK"));
+    QCOMPARE(w.h.Session().RegisterText(), QStringLiteral("Welcome, New!"));
+    QVERIFY(!w.h.Session().IsSignedOn());
+    QCOMPARE(w.server.PacketCount(), 1);
+    QVERIFY(w.h.m_ui.m_listMessages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSessionWire)

@@ -3,8 +3,10 @@
 
 #include "shell/AniGIF.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -14,6 +16,17 @@
 #include <QTest>
 
 namespace {
+
+// A PNG of the given size.
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
 
 QByteArray TestGif()
 {
@@ -194,6 +207,7 @@ private slots:
         QTest::newRow("not a picture") << 200 << QByteArray("<html>no advertisement today</html>");
         QTest::newRow("server error with a picture") << 500 << TestGif();
         QTest::newRow("empty") << 200 << QByteArray();
+        QTest::newRow("far too wide") << 200 << Png(5000, 10);
     }
     void repliesThatAreNotPicturesAreDropped()
     {

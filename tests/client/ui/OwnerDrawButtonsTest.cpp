@@ -222,6 +222,35 @@ private slots:
         QVERIFY(image.pixel(left, 3) != QColor(Qt::magenta).rgb());
     }
 
+    void iconLeftCaptionStartsEighteenPixelsIn()
+    {
+        QPixmap solid(16, 16);
+        solid.fill(Qt::magenta);
+        CIconButton button(QStringLiteral("WWW"));
+        button.SetIcons(QIcon(solid), QIcon(solid));
+        button.SetIconLeft(true);
+        button.resize(120, 24);
+        const QImage image = button.grab().toImage();
+        const QRgb background = image.pixel(119, 1);
+        int iconLeft = -1;
+        int captionLeft = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel == QColor(Qt::magenta).rgb() && iconLeft < 0) {
+                    iconLeft = x;
+                } else if (pixel != background && pixel != QColor(Qt::magenta).rgb() &&
+                           captionLeft < 0) {
+                    captionLeft = x;
+                }
+            }
+        }
+        QCOMPARE(iconLeft, CIconButton::kInset);
+        QVERIFY2(captionLeft >= CIconButton::kInset + CIconButton::kCaptionLeft,
+                 qPrintable(QString::number(captionLeft)));
+        QVERIFY(captionLeft <= CIconButton::kInset + CIconButton::kCaptionLeft + 2);
+    }
+
     void imageButtonShowsThePictureOfItsState()
     {
         // Three plain pictures in the working folder, named without their extension.

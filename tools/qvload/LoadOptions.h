@@ -1,0 +1,24 @@
+#pragma once
+
+// What one qvload run does.
+
+#include <QString>
+#include <QStringList>
+
+struct CLoadOptions
+{
+    QString m_strHost = QStringLiteral("127.0.0.1");
+    quint16 m_nPort = 1111;
+    int m_nUsers = 100;
+    int m_nContacts = 5;    // contacts per user (the next users by number)
+    double m_dRate = 1000;  // messages per second over all senders
+    double m_dSeconds = 10; // length of the traffic phase
+    int m_nThreads = 4;
+    int m_nConnectWindow = 100; // sign-ons in flight per thread
+    bool m_bReceipts = true;    // recipients answer each message with MESSAGERECEIVED
+    QString m_strPrefix = QStringLiteral("load");
+    QString m_strPassword = QStringLiteral("load-password");
+    QStringList m_listSources = {QStringLiteral("127.0.0.1")}; // local addresses to bind
+    qint64 m_nServerPid = 0;                                   // when given, its memory is sampled
+    int m_nSetupTimeoutS = 600; // bound on sign-on and contact set-up
+};

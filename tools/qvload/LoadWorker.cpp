@@ -1,0 +1,231 @@
+#include "LoadWorker.h"
+
+#include "Packet.h"
+
+#include <QHostAddress>
+
+#include <chrono>
+
+namespace {
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const QString kServer = QStringLiteral("SERVER");
+constexpr int kMaxBurstPerTick = 5000; // one timer tick never sends more than this
+} // namespace
+
+struct CLoadWorker::User
+{
+    int m_nIndex = 0;
+    QString m_strEmail;
+    QTcpSocket* m_pSocket = nullptr; // child of the worker
+    PacketFramer m_framer;
+    enum class State
+    {
+        Connecting,
+        Registering,
+        Announcing,
+        SignedOn,
+        Failed,
+    } m_state = State::Connecting;
+};
+
+CLoadWorker::CLoadWorker(const CLoadOptions& options, int firstUser, int endUser)
+    : m_options(options), m_nFirst(firstUser), m_nEnd(endUser), m_sendTimer(this),
+      m_random(unsigned(firstUser) + 1)
+{
+    m_sendTimer.setInterval(1);
+    m_sendTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_sendTimer, &QTimer::timeout, this, &CLoadWorker::SendTick);
+}
+
+CLoadWorker::~CLoadWorker() = default;
+
+QString CLoadWorker::Email(const CLoadOptions& options, int index)
+{
+    return QStringLiteral("%1%2@load.example").arg(options.m_strPrefix).arg(index);
+}
+
+void CLoadWorker::SendPacket(User& user, const Packet& packet)
+{
+    QByteArray wire;
+    packet.MakeBuffer(wire);
+    user.m_pSocket->write(wire);
+}
+
+void CLoadWorker::SignOnAll()
+{
+    for (int i = m_nFirst; i < m_nEnd; ++i) {
+        auto user = std::make_unique<User>();
+        user->m_nIndex = i;
+        user->m_strEmail = Email(m_options, i);
+        m_users.push_back(std::move(user));
+    }
+    StartNext();
+}
+
+void CLoadWorker::StartNext()
+{
+    while (m_nInFlight < m_options.m_nConnectWindow && m_nNextToStart < int(m_users.size())) {
+        User& user = *m_users[size_t(m_nNextToStart++)];
+        ++m_nInFlight;
+        user.m_pSocket = new QTcpSocket(this);
+        const QString source =
+            m_options.m_listSources[user.m_nIndex % m_options.m_listSources.size()];
+        user.m_pSocket->bind(QHostAddress(source), 0);
+        connect(user.m_pSocket, &QTcpSocket::connected, this, [this, &user] {
+            user.m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            user.m_state = User::State::Registering;
+            Packet p;
+            p.AddHeader(kServer, QStringLiteral("REGISTER"), user.m_strEmail);
+            p.AddStringParam(user.m_strEmail);
+            p.AddStringParam(QStringLiteral("User %1").arg(user.m_nIndex));
+            p.AddStringParam(m_options.m_strPassword);
+            p.AddLongParam(30);
+            for (int f = 0; f < 8; ++f)
+                p.AddStringParam(QString());
+            SendPacket(user, p);
+        });
+        connect(user.m_pSocket, &QTcpSocket::readyRead, this, [this, &user] {
+            const QByteArray bytes = user.m_pSocket->readAll();
+            user.m_framer.feed(bytes, [this, &user](std::unique_ptr<Packet> packet) {
+                OnPacket(user, std::move(packet));
+            });
+        });
+        connect(user.m_pSocket, &QTcpSocket::errorOccurred, this, [this, &user] {
+            if (user.m_state != User::State::SignedOn && user.m_state != User::State::Failed)
+                SignOnFinished(user, false);
+        });
+        user.m_pSocket->connectToHost(m_options.m_strHost, m_options.m_nPort);
+    }
+}
+
+void CLoadWorker::SignOnFinished(User& user, bool ok)
+{
+    user.m_state = ok ? User::State::SignedOn : User::State::Failed;
+    ok ? ++m_nSignedOn : ++m_nFailed;
+    --m_nInFlight;
+    StartNext();
+    if (m_nSignedOn + m_nFailed == int(m_users.size()))
+        emit SignedOn(m_nSignedOn, m_nFailed);
+}
+
+void CLoadWorker::OnPacket(User& user, std::unique_ptr<Packet> packet)
+{
+    const QString& command = packet->m_strCommand;
+    if (command == QLatin1String("message")) {
+        const qint64 sentNs = packet->GetStringAtIndex(2).toLongLong();
+        if (sentNs > 0)
+            m_stats.m_latencies.push_back(NowNs() - sentNs);
+        ++m_stats.m_nReceived;
+        if (m_options.m_bReceipts) {
+            Packet receipt;
+            receipt.AddHeader(packet->m_strFrom, QStringLiteral("MESSAGERECEIVED"),
+                              user.m_strEmail);
+            receipt.AddStringParam(packet->GetStringAtIndex(0));
+            SendPacket(user, receipt);
+        }
+    } else if (command == QLatin1String("messagereceived")) {
+        ++m_stats.m_nReceipts;
+    } else if (command == QLatin1String("registerresponse")) {
+        // An account left from an earlier run is as good as a new one.
+        user.m_state = User::State::Announcing;
+        Packet p;
+        p.AddHeader(kServer, QStringLiteral("NETANNOUNCE"), user.m_strEmail);
+        p.AddStringParam(m_options.m_strPassword);
+        SendPacket(user, p);
+    } else if (command == QLatin1String("accept")) {
+        SignOnFinished(user, true);
+    } else if (command == QLatin1String("wrongpassword") ||
+               command == QLatin1String("notregistered") || command == QLatin1String("kill")) {
+        if (user.m_state != User::State::SignedOn)
+            SignOnFinished(user, false);
+    } else if (command == QLatin1String("nextpref")) {
+        if (m_nContactsPending > 0 && --m_nContactsPending == 0)
+            emit ContactsAdded(int(m_users.size()));
+    } else if (command == QLatin1String("error")) {
+        ++m_stats.m_nErrors;
+    }
+}
+
+void CLoadWorker::AddContacts()
+{
+    m_nContactsPending = 0;
+    for (auto& user : m_users) {
+        if (user->m_state != User::State::SignedOn)
+            continue;
+        Packet p;
+        p.AddHeader(kServer, QStringLiteral("ADDNAMES"), user->m_strEmail);
+        for (int k = 1; k <= m_options.m_nContacts; ++k) {
+            const int contact = (user->m_nIndex + k) % m_options.m_nUsers;
+            p.AddStringParam(Email(m_options, contact));
+            p.AddStringParam(QStringLiteral("User %1").arg(contact));
+            p.AddStringParam(QStringLiteral("Load"));
+        }
+        SendPacket(*user, p);
+        ++m_nContactsPending;
+    }
+    if (m_nContactsPending == 0)
+        emit ContactsAdded(0);
+}
+
+void CLoadWorker::StartTraffic(double ratePerSecond, double seconds)
+{
+    m_dRate = ratePerSecond;
+    m_nTrafficStartNs = NowNs();
+    m_nTrafficEndNs = m_nTrafficStartNs + qint64(seconds * 1e9);
+    m_stats.m_nSent = 0;
+    m_sendTimer.start();
+}
+
+void CLoadWorker::SendTick()
+{
+    const qint64 now = NowNs();
+    const qint64 until = std::min(now, m_nTrafficEndNs);
+    const qint64 due = qint64(double(until - m_nTrafficStartNs) * 1e-9 * m_dRate);
+    std::uniform_int_distribution<size_t> pickUser(0, m_users.size() - 1);
+    std::uniform_int_distribution<int> pickContact(1, std::max(1, m_options.m_nContacts));
+    int burst = 0;
+    while (m_stats.m_nSent < due && burst++ < kMaxBurstPerTick) {
+        User& user = *m_users[pickUser(m_random)];
+        if (user.m_state != User::State::SignedOn)
+            continue;
+        const int contact = (user.m_nIndex + pickContact(m_random)) % m_options.m_nUsers;
+        const QString id = QString::number(m_stats.m_nSent);
+        Packet body;
+        body.AddStringParam(id);
+        body.AddStringParam(QString());
+        body.AddStringParam(QString::number(NowNs()));
+        body.AddStringParam(QString());
+        QByteArray wire;
+        body.MakeBuffer(wire);
+        Packet p;
+        p.AddHeader(kServer, QStringLiteral("SENDTOMANY"), user.m_strEmail);
+        p.AddStringParam(Email(m_options, contact));
+        p.AddParam("binary", qint32(wire.size()), wire.constData());
+        SendPacket(user, p);
+        ++m_stats.m_nSent;
+    }
+    if (now >= m_nTrafficEndNs)
+        StopTraffic();
+}
+
+void CLoadWorker::StopTraffic()
+{
+    if (!m_sendTimer.isActive())
+        return;
+    m_sendTimer.stop();
+    emit TrafficSent();
+}
+
+void CLoadWorker::CloseAll()
+{
+    for (auto& user : m_users)
+        if (user->m_pSocket)
+            user->m_pSocket->abort();
+    emit Closed();
+}

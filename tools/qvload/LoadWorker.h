@@ -1,0 +1,78 @@
+#pragma once
+
+// One thread's share of the simulated users: their sockets, sign-on, contact set-up and the
+// messages they send and receive. Latency is measured from the send time written into each
+// message to its arrival as MESSAGE at the recipient, on the same monotonic clock.
+
+#include "LoadOptions.h"
+#include "PacketFramer.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <vector>
+
+class Packet;
+
+struct CLoadStats
+{
+    // Counters the main thread polls while traffic runs.
+    std::atomic<qint64> m_nSent{0};
+    std::atomic<qint64> m_nReceived{0};
+    std::atomic<qint64> m_nReceipts{0};
+    std::atomic<qint64> m_nErrors{0};
+    std::vector<qint64> m_latencies; // nanoseconds
+};
+
+class CLoadWorker : public QObject
+{
+    Q_OBJECT
+public:
+    CLoadWorker(const CLoadOptions& options, int firstUser, int endUser);
+    ~CLoadWorker() override;
+
+    static QString Email(const CLoadOptions& options, int index);
+
+    // Read by the main thread only after the matching done signal.
+    CLoadStats m_stats;
+    int m_nSignedOn = 0;
+    int m_nFailed = 0;
+
+public Q_SLOTS:
+    void SignOnAll();   // connect, register (an existing account is fine) and sign on
+    void AddContacts(); // ADDNAMES for each user's contacts
+    void StartTraffic(double ratePerSecond, double seconds);
+    void StopTraffic(); // stop sending; keep counting arrivals
+    void CloseAll();
+
+Q_SIGNALS:
+    void SignedOn(int ok, int failed);
+    void ContactsAdded(int ok);
+    void TrafficSent();
+    void Closed();
+
+private:
+    struct User;
+    void StartNext();
+    void OnPacket(User& user, std::unique_ptr<Packet> packet);
+    void SendPacket(User& user, const Packet& packet);
+    void SendTick();
+    void SignOnFinished(User& user, bool ok);
+
+    const CLoadOptions& m_options;
+    int m_nFirst;
+    int m_nEnd;
+    std::vector<std::unique_ptr<User>> m_users;
+    int m_nNextToStart = 0;
+    int m_nInFlight = 0;
+    int m_nContactsPending = 0;
+    QTimer m_sendTimer;
+    qint64 m_nTrafficStartNs = 0;
+    qint64 m_nTrafficEndNs = 0;
+    double m_dRate = 0;
+    std::mt19937 m_random;
+};

@@ -1,0 +1,216 @@
+// qvload: signs on many users to a qvserverd, gives each a contact list, exchanges messages
+// at a set rate and reports the messages relayed per second and the delivery latency.
+// Everything runs on loopback; every phase is bounded in time.
+
+#include "LoadWorker.h"
+#include "ResourceLimits.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+qint64 RssKiB(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Runs the event loop until done() or the deadline, looking every few milliseconds.
+template <typename Pred> bool WaitUntil(Pred done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+bool Parse(QCoreApplication& app, CLoadOptions& o)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("qvload - load generator for qvserverd"));
+    p.addHelpOption();
+    const QList<QCommandLineOption> opts = {
+        {QStringLiteral("host"), QStringLiteral("Server address (127.0.0.1)."),
+         QStringLiteral("a")},
+        {QStringLiteral("port"), QStringLiteral("Server port (1111)."), QStringLiteral("n")},
+        {QStringLiteral("users"), QStringLiteral("Users to sign on (100)."), QStringLiteral("n")},
+        {QStringLiteral("contacts"), QStringLiteral("Contacts per user (5)."), QStringLiteral("n")},
+        {QStringLiteral("rate"), QStringLiteral("Messages per second in all (1000)."),
+         QStringLiteral("n")},
+        {QStringLiteral("seconds"), QStringLiteral("Length of the traffic phase (10)."),
+         QStringLiteral("s")},
+        {QStringLiteral("threads"), QStringLiteral("Client threads (4)."), QStringLiteral("n")},
+        {QStringLiteral("sources"),
+         QStringLiteral("Local addresses to spread connections over, e.g. 127.0.0.1,127.0.0.2."),
+         QStringLiteral("list")},
+        {QStringLiteral("prefix"), QStringLiteral("Account name prefix (load)."),
+         QStringLiteral("text")},
+        {QStringLiteral("server-pid"), QStringLiteral("Sample this process's memory."),
+         QStringLiteral("pid")},
+        {QStringLiteral("no-receipts"), QStringLiteral("Recipients send no MESSAGERECEIVED.")},
+    };
+    p.addOptions(opts);
+    p.process(app);
+    auto num = [&](const char* name, double fallback) {
+        const QString v = p.value(QString::fromLatin1(name));
+        return v.isEmpty() ? fallback : v.toDouble();
+    };
+    if (p.isSet(QStringLiteral("host")))
+        o.m_strHost = p.value(QStringLiteral("host"));
+    o.m_nPort = quint16(num("port", o.m_nPort));
+    o.m_nUsers = std::max(2, int(num("users", o.m_nUsers)));
+    o.m_nContacts = std::clamp(int(num("contacts", o.m_nContacts)), 1, o.m_nUsers - 1);
+    o.m_dRate = std::max(0.0, num("rate", o.m_dRate));
+    o.m_dSeconds = std::clamp(num("seconds", o.m_dSeconds), 0.1, 3600.0);
+    o.m_nThreads = std::clamp(int(num("threads", o.m_nThreads)), 1, 64);
+    if (p.isSet(QStringLiteral("sources")))
+        o.m_listSources = p.value(QStringLiteral("sources")).split(QLatin1Char(','));
+    if (p.isSet(QStringLiteral("prefix")))
+        o.m_strPrefix = p.value(QStringLiteral("prefix"));
+    o.m_nServerPid = qint64(num("server-pid", 0));
+    o.m_bReceipts = !p.isSet(QStringLiteral("no-receipts"));
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    CLoadOptions o;
+    Parse(app, o);
+    const long files = RaiseOpenFileLimit(long(o.m_nUsers) + 1024);
+    if (files < o.m_nUsers + 64) {
+        std::fprintf(stderr, "qvload: open-file limit %ld is too low for %d users\n", files,
+                     o.m_nUsers);
+        return 1;
+    }
+
+    const qint64 rssBefore = o.m_nServerPid ? RssKiB(o.m_nServerPid) : -1;
+    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<CLoadWorker*> workers;
+    for (int t = 0; t < o.m_nThreads; ++t) {
+        const int first = int(qint64(o.m_nUsers) * t / o.m_nThreads);
+        const int end = int(qint64(o.m_nUsers) * (t + 1) / o.m_nThreads);
+        auto thread = std::make_unique<QThread>();
+        auto* worker = new CLoadWorker(o, first, end);
+        worker->moveToThread(thread.get());
+        QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
+        thread->start();
+        workers.push_back(worker);
+        threads.push_back(std::move(thread));
+    }
+    auto everyone = [&](auto method, auto... args) {
+        for (CLoadWorker* w : workers)
+            QMetaObject::invokeMethod(
+                w, [=] { (w->*method)(args...); }, Qt::QueuedConnection);
+    };
+
+    // Phase 1: sign on.
+    int signedOn = 0, failed = 0, reported = 0;
+    for (CLoadWorker* w : workers)
+        QObject::connect(w, &CLoadWorker::SignedOn, &app, [&](int ok, int bad) {
+            signedOn += ok;
+            failed += bad;
+            ++reported;
+        });
+    QElapsedTimer clock;
+    clock.start();
+    everyone(&CLoadWorker::SignOnAll);
+    if (!WaitUntil([&] { return reported == o.m_nThreads; }, o.m_nSetupTimeoutS * 1000)) {
+        std::fprintf(stderr, "qvload: sign-on did not finish in time\n");
+        return 1;
+    }
+    std::printf("signed on %d users (%d failed) in %.1f s\n", signedOn, failed,
+                clock.elapsed() / 1000.0);
+
+    // Phase 2: contact lists.
+    int contactsDone = 0;
+    for (CLoadWorker* w : workers)
+        QObject::connect(w, &CLoadWorker::ContactsAdded, &app, [&](int) { ++contactsDone; });
+    everyone(&CLoadWorker::AddContacts);
+    if (!WaitUntil([&] { return contactsDone == o.m_nThreads; }, o.m_nSetupTimeoutS * 1000)) {
+        std::fprintf(stderr, "qvload: contact set-up did not finish in time\n");
+        return 1;
+    }
+    // Let the server settle, then sample its memory with every user signed on and idle.
+    WaitUntil([] { return false; }, 1000);
+    const qint64 rssIdle = o.m_nServerPid ? RssKiB(o.m_nServerPid) : -1;
+    if (rssBefore > 0 && rssIdle > 0)
+        std::printf("server memory: %lld KiB before, %lld KiB with %d idle users: %.1f KiB per "
+                    "user\n",
+                    rssBefore, rssIdle, signedOn, double(rssIdle - rssBefore) / signedOn);
+
+    // Phase 3: traffic.
+    int sentDone = 0;
+    for (CLoadWorker* w : workers)
+        QObject::connect(w, &CLoadWorker::TrafficSent, &app, [&] { ++sentDone; });
+    const double perThread = o.m_dRate / o.m_nThreads;
+    clock.restart();
+    everyone(&CLoadWorker::StartTraffic, perThread, o.m_dSeconds);
+    WaitUntil([&] { return sentDone == o.m_nThreads; }, int(o.m_dSeconds * 1000) + 30000);
+    const double sendSeconds = clock.elapsed() / 1000.0;
+    auto total = [&](std::atomic<qint64> CLoadStats::*field) {
+        qint64 n = 0;
+        for (CLoadWorker* w : workers)
+            n += (w->m_stats.*field).load();
+        return n;
+    };
+    const qint64 sent = total(&CLoadStats::m_nSent);
+    WaitUntil([&] { return total(&CLoadStats::m_nReceived) >= sent; }, 10000);
+    const double seconds = clock.elapsed() / 1000.0;
+    const qint64 received = total(&CLoadStats::m_nReceived);
+
+    everyone(&CLoadWorker::CloseAll);
+    int closed = 0;
+    for (CLoadWorker* w : workers)
+        QObject::connect(w, &CLoadWorker::Closed, &app, [&] { ++closed; });
+    WaitUntil([&] { return closed == o.m_nThreads; }, 30000);
+
+    std::vector<qint64> latencies;
+    for (CLoadWorker* w : workers)
+        latencies.insert(latencies.end(), w->m_stats.m_latencies.begin(),
+                         w->m_stats.m_latencies.end());
+    std::sort(latencies.begin(), latencies.end());
+    auto pct = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[size_t(q * double(latencies.size() - 1))] / 1e6;
+    };
+    std::printf("sent %lld messages in %.2f s, %lld delivered (%lld lost), %lld receipts, %lld "
+                "errors\n",
+                sent, sendSeconds, received, sent - received, total(&CLoadStats::m_nReceipts),
+                total(&CLoadStats::m_nErrors));
+    std::printf("relayed %.0f messages/s; latency median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                received / std::max(sendSeconds, 0.001), pct(0.5), pct(0.99), pct(1.0));
+    std::printf("RESULT users=%d rate=%.0f relayed_per_s=%.0f p50_ms=%.2f p99_ms=%.2f "
+                "server_kib_per_user=%.1f\n",
+                signedOn, o.m_dRate, received / std::max(sendSeconds, 0.001), pct(0.5), pct(0.99),
+                (rssBefore > 0 && rssIdle > 0) ? double(rssIdle - rssBefore) / signedOn : -1.0);
+    (void)seconds;
+
+    for (auto& thread : threads) {
+        thread->quit();
+        thread->wait(10000);
+    }
+    return received == sent ? 0 : 3;
+}
