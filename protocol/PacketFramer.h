@@ -34,6 +34,8 @@ public:
     using PacketSink = std::function<void(std::unique_ptr<Packet>)>;
 
     explicit PacketFramer(qint64 maxParamLength = kMaxParamLength);
+    PacketFramer(PacketFramer&&) noexcept = default;
+    PacketFramer& operator=(PacketFramer&&) noexcept = default;
 
     // Appends bytes and delivers every complete, verified message to sink, in order.
     // A message that fails VerifyPacket is dropped silently. Once Http or Broken has been

@@ -16,19 +16,28 @@ flags=(-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer
 libs=($(pkg-config --libs Qt6Core Qt6Network))
 sources=(protocol/Packet.cpp protocol/PacketParser.cpp protocol/PacketFramer.cpp)
 
+# Every target built is also run, in the order built.
+targets=()
 build() {
     local name=$1
     shift
     echo "== building $name"
+    targets+=("$name")
     "$cxx" "${flags[@]}" "$@" "${sources[@]}" "${libs[@]}" -o "$out/$name"
 }
 
 build fuzz_fillfrombuffer fuzz/fuzz_fillfrombuffer.cpp
 build fuzz_framer fuzz/fuzz_framer.cpp
+# QvSocket needs its meta-object code.
+moc=$(pkg-config --variable=libexecdir Qt6Core 2>/dev/null)/moc
+[ -x "$moc" ] || moc=/usr/lib/qt6/libexec/moc
+"$moc" protocol/QvSocket.h -o "$out/moc_QvSocket.cpp"
+build fuzz_qvsocket fuzz/fuzz_qvsocket.cpp protocol/QvSocket.cpp "$out/moc_QvSocket.cpp"
 build fuzz_guidepage fuzz/fuzz_guidepage.cpp -Iclient client/net/HttpText.cpp client/net/ServerAddress.cpp
+build fuzz_messaging fuzz/fuzz_messaging.cpp -Iclient client/messaging/{ComposerRules,FindRules,LinkMarker,LogRules,MessageBody,MessageDate,MessageRecord,MessagingLog,MessagingTexts}.cpp
 
 status=0
-for target in fuzz_fillfrombuffer fuzz_framer fuzz_guidepage; do
+for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
     mkdir -p "$corpus"
     echo "== running $target for ${seconds}s"

@@ -116,6 +116,9 @@ void CLogModel::SortNewestFirst()
 
 int CLogModel::AddRecord(std::unique_ptr<CMessageRecord> record, const QString& senderText)
 {
+    if (!record) {
+        return -1;
+    }
     // The rows may stand in another order after a header click; they are put newest first
     // again before the new row goes in above the rows that are not newer.
     if (!m_bNewestFirst) {

@@ -33,7 +33,7 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Adds the record with its Sender text and keeps the rows newest first; a new row stands
-    // above older rows of the same second. Returns the row it went to.
+    // above older rows of the same second. Returns the row it went to (-1 for no record).
     int AddRecord(std::unique_ptr<CMessageRecord> record, const QString& senderText);
     void SortNewestFirst();
 

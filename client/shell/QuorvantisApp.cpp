@@ -1,5 +1,6 @@
 #include "shell/QuorvantisApp.h"
 
+#include "shell/MainDlg.h"
 #include "shell/MessageId.h"
 
 #include "Packet.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QTimer>
 
 CQuorvantisApp::CQuorvantisApp() = default;
 
@@ -49,15 +51,19 @@ int CQuorvantisApp::Run()
     // Queued, so an early close still ends the loop that starts below.
     connect(mainWnd, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     mainWnd->show();
+    // What can wait (the keyring, the first start's dialogs, the sign-on) runs once the window
+    // is up.
+    if (auto* mainDlg = qobject_cast<CMainDlg*>(mainWnd))
+        QTimer::singleShot(0, mainDlg, &CMainDlg::Start);
     return QCoreApplication::exec();
 }
 
 QWidget* CQuorvantisApp::CreateMainWindow(QWidget* owner)
 {
-    auto* wnd = new QWidget(owner, Qt::Window); // owned by the hidden owner window
+    // Owned by the hidden owner window; it deletes itself when closed.
+    auto* wnd = new CMainDlg(
+        MainDlgServices{*m_settings, *m_pSoundPlayer, m_browser, *m_pRememberedPassword}, owner);
     wnd->setAttribute(Qt::WA_DeleteOnClose);
-    wnd->setWindowTitle(tr("Quorvantis"));
-    wnd->resize(Settings().Get(SettingKey::Width), Settings().Get(SettingKey::Height));
     return wnd;
 }
 

@@ -39,8 +39,7 @@ public:
     QWidget* HiddenWindow() const { return m_pHiddenWnd.get(); }
 
 protected:
-    // The main window, owned by the hidden owner window and deleted when it closes. The
-    // main window proper replaces the placeholder made here.
+    // The main window (CMainDlg), owned by the hidden owner window and deleted when it closes.
     virtual QWidget* CreateMainWindow(QWidget* owner);
 
 private:

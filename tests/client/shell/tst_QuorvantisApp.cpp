@@ -6,7 +6,9 @@
 
 #include "Packet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -24,7 +26,7 @@ public:
     QWidget* ownerSeen = nullptr;
     QPointer<QWidget> created;
 
-    QWidget* MakePlaceholder(QWidget* owner) { return CQuorvantisApp::CreateMainWindow(owner); }
+    QWidget* MakeMainWindow(QWidget* owner) { return CQuorvantisApp::CreateMainWindow(owner); }
 
 protected:
     QWidget* CreateMainWindow(QWidget* owner) override
@@ -78,12 +80,29 @@ private slots:
     {
         Packet::SetVersion(QString());
         ObservedApp app;
-        QTimer::singleShot(0, &app, [&] {
-            QVERIFY(app.created);
-            QVERIFY(app.created->isVisible());
-            app.created->close();
+        // The first start's dialogs and the login dialog are cancelled, the quit question is
+        // answered Yes.
+        bool sawVisible = false;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, &app, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
+            } else if (auto* dlg = qobject_cast<QDialog*>(modal)) {
+                dlg->reject();
+            } else if (app.created) {
+                sawVisible = sawVisible || app.created->isVisible();
+                // Outside this slot: the quit question's loop must see this timer again.
+                QTimer::singleShot(0, app.created, &QWidget::close);
+            }
         });
+        closer.start();
         QCOMPARE(app.Run(), 0); // returns once the main window is gone
+        QVERIFY(sawVisible);
 
         QCOMPARE(app.versionAtMainWindow, QStringLiteral("3.00"));
         QCOMPARE(app.packetVersionAtMainWindow, QStringLiteral("3.00"));
@@ -95,11 +114,11 @@ private slots:
         QCOMPARE(app.Settings().FileName(), m_home.filePath("config/Quorvantis/Quorvantis.ini"));
     }
 
-    void placeholderMainWindow()
+    void mainWindowOwnedByTheHiddenWindow()
     {
         ObservedApp app;
         app.InitInstance();
-        QWidget* wnd = app.MakePlaceholder(app.HiddenWindow());
+        QWidget* wnd = app.MakeMainWindow(app.HiddenWindow());
         QVERIFY(wnd->isWindow());
         QCOMPARE(wnd->parentWidget(), app.HiddenWindow());
         QCOMPARE(wnd->windowTitle(), QStringLiteral("Quorvantis"));

@@ -1,0 +1,93 @@
+#include "shell/MainWindowRules.h"
+
+#include "shell/ShellTexts.h"
+
+#include <QUrl>
+
+namespace MainWindowRules {
+
+ControlPlacement PlaceControls(int w, int h, int labelWidth, int boxHeight)
+{
+    ControlPlacement p;
+    p.banner = QRect((w - kBannerWidth) / 2, 0, kBannerWidth, kBannerHeight);
+    p.statusLabel = QRect(1, kStatusBoxTop, labelWidth, boxHeight);
+    const int boxWidth = w - labelWidth - 4 - kAwayButtonWidth;
+    p.statusBox = QRect(labelWidth + 3, kStatusBoxTop, qMax(0, boxWidth), boxHeight);
+    p.awayButton = QRect(w - kAwayButtonWidth, kStatusBoxTop, kAwayButtonWidth, boxHeight);
+    p.pane = QRect(0, kBannerHeight + boxHeight + 4, w, qMax(0, h - boxHeight - 82));
+    p.statusLine = QRect(0, h - kStatusLineFromBottom, w, kStatusLineHeight);
+    return p;
+}
+
+QPoint ClampPosition(int lastX, int lastY, const QRect& usableScreen)
+{
+    int x = lastX < 0 ? 0 : lastX;
+    int y = lastY < 0 ? 0 : lastY;
+    if (x > usableScreen.width() - 50)
+        x = 0;
+    if (y > usableScreen.height() - 20)
+        y = 0;
+    return {x, y};
+}
+
+QPoint TrayMenuPosition(const QPoint& pointer, int menuWidth, int itemCount, int itemHeight)
+{
+    return {pointer.x() - menuWidth, pointer.y() - (itemCount - 1) * itemHeight};
+}
+
+QStringList LoginEmailList(const QString& email, const QStringList& recentUsers)
+{
+    QStringList list;
+    if (!email.isEmpty())
+        list.append(email);
+    list.append(recentUsers);
+    return list;
+}
+
+LoginFocus LoginInitialFocus(const QString& email)
+{
+    return email.isEmpty() ? LoginFocus::Email : LoginFocus::Password;
+}
+
+bool LoginClearsPassword(const QString& email, int savePasswordSetting)
+{
+    return email.isEmpty() || savePasswordSetting == 0;
+}
+
+std::optional<QString> CheckRegistration(const RegistrationFields& fields)
+{
+    if (fields.email.isEmpty())
+        return ShellTexts::EnterEmail();
+    if (fields.nickname.isEmpty())
+        return ShellTexts::EnterNickname();
+    if (fields.password.isEmpty())
+        return ShellTexts::EnterPassword();
+    if (!fields.email.contains(QLatin1Char('@')))
+        return ShellTexts::ValidEmail();
+    return std::nullopt;
+}
+
+std::optional<QString> CheckPasswordChange(const QString& oldPassword,
+                                           const QString& currentPassword,
+                                           const QString& newPassword)
+{
+    if (oldPassword != currentPassword)
+        return ShellTexts::WrongOldPassword();
+    if (newPassword.isEmpty())
+        return ShellTexts::NoNewPassword();
+    return std::nullopt;
+}
+
+std::optional<DetectedProxy> ParseHttpProxy(const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url = QUrl::fromUserInput(
+        text.contains(QLatin1String("://")) ? text : QStringLiteral("http://") + text);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return DetectedProxy{url.host(), url.port(80)};
+}
+
+} // namespace MainWindowRules
