@@ -1,6 +1,6 @@
 #pragma once
 
-// Four helpers that read and write one value four key levels below a root. The root is a
+// Four functions that read and write one value four key levels below a root. The root is a
 // settings store; the four keys become nested groups in it. Missing groups on the path are
 // created by every call, also by the readers.
 
