@@ -19,6 +19,7 @@ struct Outcome
 
 // A small parameter cap lets the fuzzer reach the length limit with short inputs.
 constexpr qint64 kCap = 4096;
+const PacketParseLimits kLimits = PacketFramer::peerLimits(kCap);
 
 Outcome frame(const QByteArray& stream, const std::vector<qsizetype>& reads)
 {
@@ -39,7 +40,7 @@ Outcome frame(const QByteArray& stream, const std::vector<qsizetype>& reads)
         at += n;
         if (outcome.result != PacketFramer::Result::Ok)
             break;
-        if (framer.pendingBytes() > kCap + 2 * PacketFramer::kMaxHeaderBytes + n)
+        if (framer.pendingBytes() > at || framer.pendingBytes() > kLimits.maxMessageBytes)
             std::abort();
     }
     return outcome;

@@ -254,7 +254,10 @@ void Packet::AddParam(const QByteArray& type, qint32 size, const void* data)
     PacketParam& param = m_listParams.emplace_back();
     param.m_nSize = qMax(size, 0);
     param.m_strType = type;
-    param.m_pData = QByteArray(static_cast<const char*>(data), param.m_nSize);
+    // Without data the parameter holds zero bytes of the announced size, so its size and its
+    // bytes always agree.
+    param.m_pData = data ? QByteArray(static_cast<const char*>(data), param.m_nSize)
+                         : QByteArray(param.m_nSize, '\0');
     m_nParamCount = ParamCount();
 }
 

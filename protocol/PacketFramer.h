@@ -22,7 +22,8 @@ public:
     static constexpr int kMaxTypeWord = 27;
     // A whole message, and the parameters one header may declare.
     static constexpr qint64 kMaxMessageBytes = 2 * kMaxParamLength;
-    static constexpr qint32 kMaxParamCount = 65536;
+    // ONLINEUSERS carries two texts per user online, so the count allows for a large server.
+    static constexpr qint32 kMaxParamCount = 262144;
 
     enum class Result
     {
@@ -34,6 +35,8 @@ public:
     using PacketSink = std::function<void(std::unique_ptr<Packet>)>;
 
     explicit PacketFramer(qint64 maxParamLength = kMaxParamLength);
+    PacketFramer(PacketFramer&&) noexcept = default;
+    PacketFramer& operator=(PacketFramer&&) noexcept = default;
 
     // Appends bytes and delivers every complete, verified message to sink, in order.
     // A message that fails VerifyPacket is dropped silently. Once Http or Broken has been

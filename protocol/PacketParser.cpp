@@ -106,7 +106,7 @@ void PacketParser::reset()
 PacketParser::Status PacketParser::incomplete(qsizetype needed)
 {
     m_nNeeded = needed;
-    if (m_pLimits && needed > m_pLimits->maxMessageBytes)
+    if (limits() && needed > limits()->maxMessageBytes)
         return Status::Malformed;
     return Status::Incomplete;
 }
@@ -118,17 +118,17 @@ PacketParser::Status PacketParser::malformed()
 
 PacketParser::Status PacketParser::parse(Packet& packet, const char* data, qsizetype size)
 {
-    const qsizetype lineCap = m_pLimits ? m_pLimits->maxHeaderBytes : size;
+    const qsizetype lineCap = limits() ? limits()->maxHeaderBytes : size;
     for (;;) {
         switch (m_eStage) {
         case Stage::ProtocolLine:
         case Stage::Header: {
             // The header is bounded as a whole; every line of it must end before the cap.
             const qsizetype span =
-                m_pLimits ? qMin(size, m_pLimits->maxHeaderBytes) - m_nPos : size - m_nPos;
+                limits() ? qMin(size, limits()->maxHeaderBytes) - m_nPos : size - m_nPos;
             const qsizetype eol = FindLineEnd(data, m_nPos, span);
             if (eol < 0) {
-                if (m_pLimits && size >= m_pLimits->maxHeaderBytes)
+                if (limits() && size >= limits()->maxHeaderBytes)
                     return malformed();
                 return incomplete(size + 1);
             }
@@ -142,7 +142,7 @@ PacketParser::Status PacketParser::parse(Packet& packet, const char* data, qsize
                 m_nLeft = m_bSawCount ? packet.m_nParamCount : 0;
                 if (m_nLeft <= 0)
                     return Status::Complete;
-                if (m_pLimits && m_nLeft > m_pLimits->maxParamCount)
+                if (limits() && m_nLeft > limits()->maxParamCount)
                     return malformed();
                 // Reserve only what the bytes held could possibly fill.
                 packet.m_listParams.reserve(qMin<qsizetype>(m_nLeft, (size - m_nPos) / 2 + 1));
@@ -157,7 +157,7 @@ PacketParser::Status PacketParser::parse(Packet& packet, const char* data, qsize
             // (reading it as an empty line would invent parameters and lose the real ones).
             const qsizetype eol = FindLineEnd(data, m_nPos, qMin(size - m_nPos, lineCap));
             if (eol < 0) {
-                if (m_pLimits && size - m_nPos >= lineCap)
+                if (limits() && size - m_nPos >= lineCap)
                     return malformed();
                 return incomplete(size + 1);
             }
@@ -165,9 +165,9 @@ PacketParser::Status PacketParser::parse(Packet& packet, const char* data, qsize
             qsizetype typeSize = 0;
             qint64 length = 0;
             const bool matched = ScanParamLine(data + m_nPos, eol - m_nPos, type, typeSize, length);
-            if (m_pLimits) {
-                if (!matched || typeSize > m_pLimits->maxTypeWord || length < 0 ||
-                    length > m_pLimits->maxParamLength)
+            if (limits()) {
+                if (!matched || typeSize > limits()->maxTypeWord || length < 0 ||
+                    length > limits()->maxParamLength)
                     return malformed();
             } else if (length < 0 || length > std::numeric_limits<qint32>::max()) {
                 // Taken as unsigned, such a length exceeds any bytes held.
@@ -190,7 +190,7 @@ PacketParser::Status PacketParser::parse(Packet& packet, const char* data, qsize
         case Stage::ParamTrailer: {
             const qsizetype eol = FindLineEnd(data, m_nPos, qMin(size - m_nPos, lineCap));
             if (eol < 0) {
-                if (m_pLimits && size - m_nPos >= lineCap)
+                if (limits() && size - m_nPos >= lineCap)
                     return malformed();
                 if (m_nLeft == 1) {
                     // The last parameter is complete even when its line end is still to come.

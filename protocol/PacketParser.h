@@ -29,7 +29,11 @@ public:
         Malformed,
     };
 
-    explicit PacketParser(const PacketParseLimits* limits = nullptr) : m_pLimits(limits) {}
+    // The limits are copied, so a parser (and whatever holds one) can be moved freely.
+    explicit PacketParser(const PacketParseLimits* limits = nullptr)
+        : m_limits(limits ? *limits : PacketParseLimits{}), m_bLimited(limits != nullptr)
+    {
+    }
 
     // Starts over at a new message.
     void reset();
@@ -67,9 +71,11 @@ private:
     };
 
     Status incomplete(qsizetype needed);
+    const PacketParseLimits* limits() const { return m_bLimited ? &m_limits : nullptr; }
     Status malformed();
 
-    const PacketParseLimits* m_pLimits;
+    PacketParseLimits m_limits;
+    bool m_bLimited;
     Stage m_eStage = Stage::ProtocolLine;
     qsizetype m_nPos = 0;
     qsizetype m_nNeeded = 0;

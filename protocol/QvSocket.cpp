@@ -121,8 +121,16 @@ void QvSocket::OnReceive()
         return;
     const QByteArray bytes = read(available);
     m_nReceived += bytes.size();
-    const PacketFramer::Result result =
-        m_framer.feed(bytes, [this](std::unique_ptr<Packet> p) { processPacket(p.get()); });
+    PacketFramer::Result result = PacketFramer::Result::Ok;
+    try {
+        result =
+            m_framer.feed(bytes, [this](std::unique_ptr<Packet> p) { processPacket(p.get()); });
+    } catch (const std::exception& e) {
+        // A hook that fails ends this notification quietly; the framer has already moved past
+        // the message it was handed, and what is pending stays pending.
+        qCDebug(lcNet) << "receive ended early:" << e.what();
+        return;
+    }
     switch (result) {
     case PacketFramer::Result::Ok:
         break;

@@ -63,6 +63,14 @@ private Q_SLOTS:
         QCOMPARE(p.GetParamSize(2), 1);
         QCOMPARE(p.GetStringAtIndex(2), QString());
         QCOMPARE(p.GetLongAtIndex(1), -2);
+
+        // A size without data gives zero bytes of that size; a short "long" reads zero-padded.
+        p.AddParam("buffer", 3, nullptr);
+        QByteArray bytes;
+        p.GetByteArrayAtIndex(3, bytes);
+        QCOMPARE(bytes, QByteArray(3, '\0'));
+        p.AddParam("long", 2, "\x01\x02");
+        QCOMPARE(p.GetLongAtIndex(4), 0x0201);
     }
 
     void roundTripKeepsParametersAndReturnsEnd()

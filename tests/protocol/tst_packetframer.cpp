@@ -210,6 +210,23 @@ private Q_SLOTS:
         QCOMPARE(feedInPieces(strict, stream, 1024, none), PacketFramer::Result::Broken);
     }
 
+    void movedFramerKeepsItsState()
+    {
+        const QByteArray one = wireOf("MESSAGE", {QString(500, 'q')});
+        PacketFramer first;
+        Collector out;
+        first.feed(one.left(300), out.sink());
+        PacketFramer moved = std::move(first);
+        {
+            PacketFramer scratch;
+            scratch = std::move(moved);
+            moved = std::move(scratch);
+        }
+        QCOMPARE(moved.feed(one.mid(300), out.sink()), PacketFramer::Result::Ok);
+        QCOMPARE(out.commands(), QStringList({"message"}));
+        QCOMPARE(out.packets[0]->GetStringAtIndex(0), QString(500, 'q'));
+    }
+
     void sinkMayClear()
     {
         PacketFramer framer;

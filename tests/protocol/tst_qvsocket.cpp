@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +27,7 @@ class RecordingSocket : public QvSocket
 public:
     std::vector<std::unique_ptr<Packet>> m_packets;
     QStringList m_http;
+    bool m_bThrowOnce = false;
     QStringList commands() const
     {
         QStringList list;
@@ -37,6 +39,8 @@ public:
 protected:
     void processPacket(Packet* packet) override
     {
+        if (std::exchange(m_bThrowOnce, false))
+            throw std::runtime_error("hook failed");
         m_packets.push_back(std::make_unique<Packet>(packet));
     }
     void processHTTP(const QString& text) override
@@ -119,6 +123,15 @@ private Q_SLOTS:
         writeInPieces(one.right(7), 1 << 20);
         QTRY_COMPARE(m_client->m_packets.size(), size_t(1));
         QCOMPARE(m_client->m_packets[0]->GetStringAtIndex(0), QStringLiteral("hello"));
+    }
+
+    void failingHookEndsOnlyThatNotification()
+    {
+        m_client->m_bThrowOnce = true;
+        writeInPieces(wireOf("LOST", {}), 1 << 20);
+        writeInPieces(wireOf("NEXT", {}), 1 << 20);
+        QTRY_COMPARE(m_client->commands(), QStringList({"next"}));
+        QCOMPARE(m_client->isConnected(), 1);
     }
 
     void httpReplyClosesTheConnection()
