@@ -52,7 +52,7 @@ CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserIn
         if (IsMultiLine(field)) {
             auto* text = new QPlainTextEdit(this);
             text->setReadOnly(true);
-            text->setFixedHeight(64);
+            text->setFixedHeight(field == Field::NetworkStatus ? 96 : 64);
             edit = text;
         } else {
             auto* text = new QLineEdit(this);
