@@ -17,6 +17,10 @@ CCommitSyncer::CCommitSyncer(QString databasePath, std::function<void(quint64, b
     : QObject(parent), m_strPath(QFileInfo(databasePath).absoluteFilePath()),
       m_synced(std::move(synced))
 {
+    // Opened now, while the database is open: the descriptor then names the very file SQLite
+    // writes to for as long as the server runs.
+    m_nLogFd = ::open((m_strPath + QStringLiteral("-wal")).toLocal8Bit().constData(),
+                      O_RDONLY | O_CLOEXEC);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -41,15 +45,12 @@ void CCommitSyncer::RequestSync(quint64 turn)
 
 bool CCommitSyncer::SyncLog()
 {
-    if (m_nLogFd < 0)
-        m_nLogFd = ::open((m_strPath + QStringLiteral("-wal")).toLocal8Bit().constData(),
-                          O_RDONLY | O_CLOEXEC);
-    if (m_nLogFd < 0) {
-        qCCritical(lcSync) << "cannot open the write-ahead log to sync it";
+    // fdatasync flushes the file, whichever descriptor names it.
+    if (m_nLogFd < 0 || ::fdatasync(m_nLogFd) != 0) {
+        qCCritical(lcSync) << "cannot sync the write-ahead log";
         return false;
     }
-    // fdatasync flushes the file, whichever descriptor names it.
-    return ::fdatasync(m_nLogFd) == 0;
+    return true;
 }
 
 void CCommitSyncer::Checkpoint()

@@ -24,6 +24,7 @@ public:
                   QObject* parent = nullptr);
     ~CCommitSyncer() override;
 
+    bool IsReady() const { return m_nLogFd >= 0; }
     void RequestSync(quint64 turn);
 
     static constexpr int kCheckpointIntervalMs = 1000;

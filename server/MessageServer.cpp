@@ -91,6 +91,11 @@ bool CMessageServer::Start(QString* error)
     m_db.open(m_options.m_strDatabase);
     m_pSyncer = std::make_unique<CCommitSyncer>(
         m_options.m_strDatabase, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
+    if (!m_pSyncer->IsReady()) {
+        *error =
+            QStringLiteral("cannot open the write-ahead log of %1").arg(m_options.m_strDatabase);
+        return false;
+    }
     m_pListener = new QTcpServer(this);
     m_pListener->setMaxPendingConnections(1024);
     connect(m_pListener, &QTcpServer::newConnection, this, &CMessageServer::OnNewConnection);

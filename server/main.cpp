@@ -47,6 +47,10 @@ QString HostText(const QHostAddress& address)
 
 int main(int argc, char** argv)
 {
+    // Qt's own event dispatcher registers and drops socket notifiers in constant time; the
+    // GLib one walks a list, which costs with thousands of connections.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qvserverd"));
 
@@ -68,7 +72,7 @@ int main(int argc, char** argv)
     QString error;
     try {
         if (!server.Start(&error)) {
-            std::fprintf(stderr, "qvserverd: cannot listen on port %u: %s\n", options.m_nPort,
+            std::fprintf(stderr, "qvserverd: cannot start on port %u: %s\n", options.m_nPort,
                          error.toLocal8Bit().constData());
             return 1;
         }

@@ -1,7 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include "Packet.h"
-#include "contacts/ContactListLayout.h"
+#include "contacts/ContactListCtrl.h"
 #include "session/SessionTexts.h"
 #include "session/SessionWnd.h"
 #include "shell/AboutDlg.h"
@@ -30,7 +30,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -100,29 +99,15 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pAwayButton->setToolTip(tr("Away"));
     SetAwayButton(false);
 
-    // The contact list pane's place: a read-only list of the groups and their contacts.
-    m_pPanePlaceholder = new QListWidget(m_pClient);
-    m_pPanePlaceholder->setObjectName(QStringLiteral("ContactPane"));
-    m_pPanePlaceholder->setAccessibleName(tr("Contacts"));
-    m_pPanePlaceholder->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_pPanePlaceholder, &QListWidget::itemActivated, this, [this] {
-        if (!m_pSession->IsSignedOn())
-            m_pSession->SignOn(0, QString());
-    });
-
     m_pStatusLine = new CStatusLine(m_pClient);
 
-    // Section "Preferences": the pane's and the status list's background.
-    if (const auto rgb = m_settings.BackgroundColour())
-        m_background = QColor(rgb->red, rgb->green, rgb->blue);
-    else
-        m_background = palette().color(QPalette::Window);
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_pPanePlaceholder), static_cast<QWidget*>(m_pStatusBox->view())}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, m_background);
-        w->setPalette(pal);
-    }
+    // Section "Preferences": the status list's background (and the pane's, below).
+    const auto rgb = m_settings.BackgroundColour();
+    m_background =
+        rgb ? QColor(rgb->red, rgb->green, rgb->blue) : palette().color(QPalette::Window);
+    QPalette listPalette = m_pStatusBox->view()->palette();
+    listPalette.setColor(QPalette::Base, m_background);
+    m_pStatusBox->view()->setPalette(listPalette);
 
     BuildMenus();
 
@@ -130,9 +115,19 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pSession = std::make_unique<CSessionWnd>(SessionServices{
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
-    connect(m_pSession.get(), &CSessionWnd::stateChanged, this, &CMainDlg::RefreshPane);
-    connect(&m_contacts, &CContactList::layoutChanged, this, &CMainDlg::RefreshPane);
-    connect(&m_contacts, &CContactList::entriesChanged, this, &CMainDlg::RefreshPane);
+
+    m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
+    m_pPane->SetSettingsStore(&m_settings);
+    if (rgb)
+        m_pPane->SetBackgroundColour(m_background);
+    ContactCommandHooks hooks;
+    hooks.runWaitDialog = [this] { return RunWaitDialog(); };
+    hooks.showHeldMessages = [this](const QString&) { OnCommand(kCmdHeldMessages); };
+    hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
+    m_pPane->SetCommandHooks(std::move(hooks));
+    // The conference center, Find and Add open windows that are not part of this program yet.
+    m_pPane->SetButtonHooks({}, {}, {});
+    m_pStatusLine->raise();
 
     // The notification area; without one the window simply stays a window.
     connect(&m_attention, &CTrayAttention::pictureChanged, this, &CMainDlg::ShowTrayPicture);
@@ -154,7 +149,6 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     SetAlwaysOnTop(false);
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
     m_bVisible = true;
-    RefreshPane();
 }
 
 CMainDlg::~CMainDlg()
@@ -255,7 +249,7 @@ void CMainDlg::PlaceControls()
     m_pStatusLabel->setGeometry(p.statusLabel);
     m_pStatusBox->setGeometry(p.statusBox);
     m_pAwayButton->setGeometry(p.awayButton);
-    m_pPanePlaceholder->setGeometry(p.pane);
+    m_pPane->setGeometry(p.pane);
     m_pStatusLine->setGeometry(p.statusLine);
 }
 
@@ -384,8 +378,8 @@ void CMainDlg::OnStatusBoxActivated(int index)
 
 void CMainDlg::FocusConferenceButton()
 {
-    // The pane's "Conference" button lives in the pane; until it is there the pane takes it.
-    m_pPanePlaceholder->setFocus(Qt::OtherFocusReason);
+    if (QWidget* button = m_pPane->ConferenceButton())
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainDlg::SetAwayButton(bool away)
@@ -431,48 +425,13 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 {
     m_strFontName = family;
     m_nFontSize = pointSize;
-    QFont font(family);
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    m_pPanePlaceholder->setFont(font);
+    m_pPane->SetListFont(family, pointSize);
 }
 
 void CMainDlg::CloseWindow(SessionWindow)
 {
     // The conference center, the file transfer window and the composer are not part of this
     // program yet; there is nothing open to close.
-}
-
-QWidget* CMainDlg::Pane() const
-{
-    return m_pPanePlaceholder;
-}
-
-void CMainDlg::RefreshPane()
-{
-    m_pPanePlaceholder->clear();
-    if (!m_pSession || !m_pSession->IsSignedOn()) {
-        m_pPanePlaceholder->addItem(ContactListLayout::SignOnPrompt());
-        return;
-    }
-    const auto addGroup = [this](const ContactGroup& group) {
-        m_pPanePlaceholder->addItem(group.m_strName);
-        for (const auto& entry : group.m_listEntries) {
-            if (!entry->m_bShown)
-                continue;
-            QString text =
-                QStringLiteral("    ") +
-                (entry->m_strNickname.isEmpty() ? entry->m_strEmail : entry->m_strNickname);
-            if (entry->m_bAway)
-                text += QStringLiteral(" (") + SessionTexts::StatusEntryText(StatusEntry::Away) +
-                        QLatin1Char(')');
-            m_pPanePlaceholder->addItem(text);
-        }
-    };
-    for (const auto& group : m_contacts.Groups())
-        addGroup(*group);
-    if (const ContactGroup* offline = m_contacts.OfflineGroup(); offline && offline->m_nShown > 0)
-        addGroup(*offline);
 }
 
 // --- Commands -----------------------------------------------------------------------------------

@@ -21,4 +21,5 @@ struct CLoadOptions
     QStringList m_listSources = {QStringLiteral("127.0.0.1")}; // local addresses to bind
     qint64 m_nServerPid = 0;                                   // when given, its memory is sampled
     int m_nSetupTimeoutS = 600; // bound on sign-on and contact set-up
+    double m_dHoldSeconds = 0;  // idle time between set-up and traffic
 };

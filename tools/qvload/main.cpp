@@ -70,6 +70,9 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
         {QStringLiteral("server-pid"), QStringLiteral("Sample this process's memory."),
          QStringLiteral("pid")},
         {QStringLiteral("no-receipts"), QStringLiteral("Recipients send no MESSAGERECEIVED.")},
+        {QStringLiteral("hold"),
+         QStringLiteral("Seconds to stay signed on and idle before the traffic (0)."),
+         QStringLiteral("s")},
     };
     p.addOptions(opts);
     p.process(app);
@@ -91,12 +94,16 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
         o.m_strPrefix = p.value(QStringLiteral("prefix"));
     o.m_nServerPid = qint64(num("server-pid", 0));
     o.m_bReceipts = !p.isSet(QStringLiteral("no-receipts"));
+    o.m_dHoldSeconds = std::clamp(num("hold", 0), 0.0, 3600.0);
     return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Qt's own event dispatcher handles many sockets per thread more cheaply than GLib's.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     CLoadOptions o;
     Parse(app, o);
@@ -161,6 +168,13 @@ int main(int argc, char** argv)
         std::printf("server memory: %lld KiB before, %lld KiB with %d idle users: %.1f KiB per "
                     "user\n",
                     rssBefore, rssIdle, signedOn, double(rssIdle - rssBefore) / signedOn);
+    std::fflush(stdout);
+
+    if (o.m_dHoldSeconds > 0) {
+        std::printf("holding %d idle users for %.0f s\n", signedOn, o.m_dHoldSeconds);
+        std::fflush(stdout);
+        WaitUntil([] { return false; }, int(o.m_dHoldSeconds * 1000));
+    }
 
     // Phase 3: traffic.
     int sentDone = 0;
