@@ -2,6 +2,9 @@
 
 #include "Packet.h"
 #include "contacts/ContactListCtrl.h"
+#include "messaging/LogRules.h"
+#include "messaging/MessagingWindows.h"
+#include "messaging/SendMessageDlg.h"
 #include "session/SessionTexts.h"
 #include "session/SessionWnd.h"
 #include "shell/AboutDlg.h"
@@ -116,13 +119,39 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
 
+    m_pMessaging = std::make_unique<CMessagingWindows>(
+        CMessagingWindows::Services{*m_pSession, *this, m_sounds, m_settings, m_browser});
+    if (rgb)
+        m_pMessaging->SetBackground(m_background);
+    m_pMessaging->SetHeldMessageHooks([this](const QString& email) { NoteHeldMessage(email); },
+                                      [this](const QString& email) { ClearHeldMessage(email); });
+
     m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
     m_pPane->SetSettingsStore(&m_settings);
     if (rgb)
         m_pPane->SetBackgroundColour(m_background);
     ContactCommandHooks hooks;
     hooks.runWaitDialog = [this] { return RunWaitDialog(); };
-    hooks.showHeldMessages = [this](const QString&) { OnCommand(kCmdHeldMessages); };
+    hooks.showHeldMessages = [this](const QString& email) {
+        m_pMessaging->Controller().ShowHeldMessagesOf(email);
+    };
+    hooks.hasComposer = [this] { return m_pMessaging->CurrentComposer() != nullptr; };
+    hooks.addToComposer = [this](const QString& email, const QString& nickname) {
+        if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
+            composer->AddRecipient(email, nickname);
+    };
+    hooks.newComposer = [this](const QString& startText, const QList<ContactInfo>& recipients) {
+        RecipientList list;
+        for (const ContactInfo& contact : recipients)
+            list.append({contact.m_strEmail, contact.m_strNickname});
+        m_pMessaging->OpenComposer(startText, QString(), list);
+    };
+    hooks.viewLog = [this](const QString& email, const QString& nickname) {
+        m_pMessaging->Controller().OpenLog(email, nickname);
+    };
+    hooks.viewInfo = [this](const QString& email, const QString& nickname) {
+        m_pMessaging->OpenUserInfo(email, nickname);
+    };
     hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
     m_pPane->SetCommandHooks(std::move(hooks));
     // The conference center, Find and Add open windows that are not part of this program yet.
@@ -156,6 +185,7 @@ CMainDlg::~CMainDlg()
     CBaseDlg::SetMailboxDrain({});
     if (m_pTray)
         m_pTray->hide();
+    m_pMessaging.reset();
     m_pSession.reset();
     if (m_nArialFont >= 0)
         QFontDatabase::removeApplicationFont(m_nArialFont);
@@ -208,8 +238,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdBrowseOnline, kCmdJoinConference,
-                        kCmdEntireLog, kCmdPreferences})
+    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference, kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -428,10 +457,13 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
     m_pPane->SetListFont(family, pointSize);
 }
 
-void CMainDlg::CloseWindow(SessionWindow)
+void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conference center, the file transfer window and the composer are not part of this
-    // program yet; there is nothing open to close.
+    // The conference center and the file transfer window are not part of this program yet.
+    if (window == SessionWindow::Composer && m_pMessaging) {
+        if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
+            composer->reject();
+    }
 }
 
 // --- Commands -----------------------------------------------------------------------------------
@@ -483,7 +515,14 @@ void CMainDlg::OnCommand(int command)
         break;
     }
     case kCmdHeldMessages:
+        m_pMessaging->Controller().ShowHeldMessages();
         emit heldMessagesRequested();
+        break;
+    case kCmdEntireLog:
+        m_pMessaging->Controller().OpenLog(AllLogKey(), QString());
+        break;
+    case kCmdBrowseOnline:
+        m_pMessaging->OpenOnlineUsers();
         break;
     default:
         qCDebug(lcShell) << "command not available yet" << command;

@@ -109,13 +109,15 @@ private slots:
         QCOMPARE(main.StatusBox()->currentText(), QStringLiteral("Online"));
         QCOMPARE(main.TrayToolTip(), QStringLiteral("Quorvantis - ") + kEmail);
         QVERIFY(main.Action(CMainDlg::kCmdChangePassword)->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(main.StatusLine()->Text(),
-                                  QStringLiteral("Checking for offline messages..."), 20000);
+        // Once the offline messages and receipts are in, the status line shows the address.
+        QTRY_COMPARE_WITH_TIMEOUT(main.StatusLine()->Text(), kEmail, 20000);
         // The status line walked through the sign-on in order.
-        const QStringList walk{
-            QStringLiteral("Finding a server. . ."), QStringLiteral("Connecting. . ."),
-            QStringLiteral("Verifying identity. . ."), QStringLiteral("Receiving preferences. . ."),
-            QStringLiteral("Checking for offline messages...")};
+        const QStringList walk{QStringLiteral("Finding a server. . ."),
+                               QStringLiteral("Connecting. . ."),
+                               QStringLiteral("Verifying identity. . ."),
+                               QStringLiteral("Receiving preferences. . ."),
+                               QStringLiteral("Checking for offline messages..."),
+                               kEmail};
         qsizetype at = 0;
         for (const QString& text : walk) {
             at = m_listStatus.indexOf(text, at);
