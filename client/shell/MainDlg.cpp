@@ -456,7 +456,10 @@ void CMainDlg::RefreshPane()
         return;
     }
     const auto addGroup = [this](const ContactGroup& group) {
-        m_pPanePlaceholder->addItem(group.m_strName);
+        auto* header = new QListWidgetItem(group.m_strName, m_pPanePlaceholder);
+        QFont bold = m_pPanePlaceholder->font();
+        bold.setBold(true);
+        header->setFont(bold);
         for (const auto& entry : group.m_listEntries) {
             if (!entry->m_bShown)
                 continue;

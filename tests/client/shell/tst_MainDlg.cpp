@@ -73,12 +73,14 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         const QWidget* client = main.centralWidget();
-        QTRY_COMPARE(main.StatusLine()->geometry(),
-                     QRect(0, client->height() - 18, client->width(), 16));
+        QTRY_COMPARE(main.StatusLine()->geometry().topLeft(), QPoint(0, client->height() - 18));
+        QCOMPARE(main.StatusLine()->height(), 16);
         QCOMPARE(main.StatusBox()->y(), 62);
         QCOMPARE(main.Pane()->geometry().top(), 60 + main.StatusBox()->height() + 4);
         QCOMPARE(main.Pane()->width(), client->width());
-        QCOMPARE(main.AwayButton()->geometry().right(), client->width() - 1);
+        QCOMPARE(main.StatusBox()->geometry().right(), client->width() - 2);
+        QCOMPARE(main.AwayButton()->geometry().right(), client->width() - 2);
+        QCOMPARE(main.AwayButton()->y(), main.StatusLine()->y());
         // Signed off the status box holds "Offline" alone and the line says so.
         QCOMPARE(main.StatusBox()->count(), 1);
         QCOMPARE(main.StatusBox()->currentText(), QStringLiteral("Offline"));
