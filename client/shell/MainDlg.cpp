@@ -1,7 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include "Packet.h"
-#include "contacts/ContactListLayout.h"
+#include "contacts/ContactListCtrl.h"
 #include "session/SessionTexts.h"
 #include "session/SessionWnd.h"
 #include "shell/AboutDlg.h"
@@ -30,7 +30,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -100,16 +99,6 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pAwayButton->setToolTip(tr("Away"));
     SetAwayButton(false);
 
-    // The contact list pane's place: a read-only list of the groups and their contacts.
-    m_pPanePlaceholder = new QListWidget(m_pClient);
-    m_pPanePlaceholder->setObjectName(QStringLiteral("ContactPane"));
-    m_pPanePlaceholder->setAccessibleName(tr("Contacts"));
-    m_pPanePlaceholder->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_pPanePlaceholder, &QListWidget::itemActivated, this, [this] {
-        if (!m_pSession->IsSignedOn())
-            m_pSession->SignOn(0, QString());
-    });
-
     m_pStatusLine = new CStatusLine(m_pClient);
 
     // Section "Preferences": the pane's and the status list's background.
@@ -117,11 +106,10 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         m_background = QColor(rgb->red, rgb->green, rgb->blue);
     else
         m_background = palette().color(QPalette::Window);
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_pPanePlaceholder), static_cast<QWidget*>(m_pStatusBox->view())}) {
-        QPalette pal = w->palette();
+    {
+        QPalette pal = m_pStatusBox->view()->palette();
         pal.setColor(QPalette::Base, m_background);
-        w->setPalette(pal);
+        m_pStatusBox->view()->setPalette(pal);
     }
 
     BuildMenus();
@@ -130,9 +118,21 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pSession = std::make_unique<CSessionWnd>(SessionServices{
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
-    connect(m_pSession.get(), &CSessionWnd::stateChanged, this, &CMainDlg::RefreshPane);
-    connect(&m_contacts, &CContactList::layoutChanged, this, &CMainDlg::RefreshPane);
-    connect(&m_contacts, &CContactList::entriesChanged, this, &CMainDlg::RefreshPane);
+
+    // The contact list pane draws itself from the model; its commands reach the session, the
+    // wait dialog and the browser. Operations of windows not yet in the program stay disabled.
+    m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
+    m_pPane->setObjectName(QStringLiteral("ContactPane"));
+    m_pPane->SetSettingsStore(&m_settings);
+    {
+        QPalette pal = m_pPane->palette();
+        pal.setColor(QPalette::Base, m_background);
+        m_pPane->setPalette(pal);
+    }
+    ContactCommandHooks hooks;
+    hooks.runWaitDialog = [this] { return RunWaitDialog(); };
+    hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
+    m_pPane->SetCommandHooks(std::move(hooks));
 
     // The notification area; without one the window simply stays a window.
     connect(&m_attention, &CTrayAttention::pictureChanged, this, &CMainDlg::ShowTrayPicture);
@@ -154,7 +154,6 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     SetAlwaysOnTop(false);
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
     m_bVisible = true;
-    RefreshPane();
 }
 
 CMainDlg::~CMainDlg()
@@ -255,7 +254,8 @@ void CMainDlg::PlaceControls()
     m_pStatusLabel->setGeometry(p.statusLabel);
     m_pStatusBox->setGeometry(p.statusBox);
     m_pAwayButton->setGeometry(p.awayButton);
-    m_pPanePlaceholder->setGeometry(p.pane);
+    if (m_pPane)
+        m_pPane->setGeometry(p.pane);
     m_pStatusLine->setGeometry(p.statusLine);
 }
 
@@ -384,8 +384,7 @@ void CMainDlg::OnStatusBoxActivated(int index)
 
 void CMainDlg::FocusConferenceButton()
 {
-    // The pane's "Conference" button lives in the pane; until it is there the pane takes it.
-    m_pPanePlaceholder->setFocus(Qt::OtherFocusReason);
+    m_pPane->ConferenceButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainDlg::SetAwayButton(bool away)
@@ -431,10 +430,8 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 {
     m_strFontName = family;
     m_nFontSize = pointSize;
-    QFont font(family);
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    m_pPanePlaceholder->setFont(font);
+    if (m_pPane)
+        m_pPane->SetListFont(family, pointSize);
 }
 
 void CMainDlg::CloseWindow(SessionWindow)
@@ -445,37 +442,7 @@ void CMainDlg::CloseWindow(SessionWindow)
 
 QWidget* CMainDlg::Pane() const
 {
-    return m_pPanePlaceholder;
-}
-
-void CMainDlg::RefreshPane()
-{
-    m_pPanePlaceholder->clear();
-    if (!m_pSession || !m_pSession->IsSignedOn()) {
-        m_pPanePlaceholder->addItem(ContactListLayout::SignOnPrompt());
-        return;
-    }
-    const auto addGroup = [this](const ContactGroup& group) {
-        auto* header = new QListWidgetItem(group.m_strName, m_pPanePlaceholder);
-        QFont bold = m_pPanePlaceholder->font();
-        bold.setBold(true);
-        header->setFont(bold);
-        for (const auto& entry : group.m_listEntries) {
-            if (!entry->m_bShown)
-                continue;
-            QString text =
-                QStringLiteral("    ") +
-                (entry->m_strNickname.isEmpty() ? entry->m_strEmail : entry->m_strNickname);
-            if (entry->m_bAway)
-                text += QStringLiteral(" (") + SessionTexts::StatusEntryText(StatusEntry::Away) +
-                        QLatin1Char(')');
-            m_pPanePlaceholder->addItem(text);
-        }
-    };
-    for (const auto& group : m_contacts.Groups())
-        addGroup(*group);
-    if (const ContactGroup* offline = m_contacts.OfflineGroup(); offline && offline->m_nShown > 0)
-        addGroup(*offline);
+    return m_pPane;
 }
 
 // --- Commands -----------------------------------------------------------------------------------

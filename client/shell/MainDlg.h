@@ -23,6 +23,7 @@ class CAniGIF;
 class CDesktopIdleSampler;
 class CIconButton;
 class CRememberedPassword;
+class CContactListCtrl;
 class CSessionWnd;
 class CSettingsStore;
 class CStatusLine;
@@ -31,7 +32,6 @@ class IBrowserLauncher;
 class ISoundPlayer;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 
 struct MainDlgServices
@@ -146,7 +146,6 @@ private:
     void HideWindow();
     void ShowNormally();
     void OnStatusBoxActivated(int index);
-    void RefreshPane();
     void ChangePassword();
     void RunModal(QDialog& dialog);
     void OpenChangePassword(const QString& currentPassword);
@@ -168,7 +167,7 @@ private:
     QLabel* m_pStatusLabel = nullptr;
     QComboBox* m_pStatusBox = nullptr;
     CIconButton* m_pAwayButton = nullptr;
-    QListWidget* m_pPanePlaceholder = nullptr;
+    CContactListCtrl* m_pPane = nullptr;
     CStatusLine* m_pStatusLine = nullptr;
     QList<StatusEntry> m_listEntries;
 
