@@ -101,16 +101,13 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
 
     m_pStatusLine = new CStatusLine(m_pClient);
 
-    // Section "Preferences": the pane's and the status list's background.
-    if (const auto rgb = m_settings.BackgroundColour())
-        m_background = QColor(rgb->red, rgb->green, rgb->blue);
-    else
-        m_background = palette().color(QPalette::Window);
-    {
-        QPalette pal = m_pStatusBox->view()->palette();
-        pal.setColor(QPalette::Base, m_background);
-        m_pStatusBox->view()->setPalette(pal);
-    }
+    // Section "Preferences": the status list's background (and the pane's, below).
+    const auto rgb = m_settings.BackgroundColour();
+    m_background =
+        rgb ? QColor(rgb->red, rgb->green, rgb->blue) : palette().color(QPalette::Window);
+    QPalette listPalette = m_pStatusBox->view()->palette();
+    listPalette.setColor(QPalette::Base, m_background);
+    m_pStatusBox->view()->setPalette(listPalette);
 
     BuildMenus();
 
@@ -119,20 +116,18 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
 
-    // The contact list pane draws itself from the model; its commands reach the session, the
-    // wait dialog and the browser. Operations of windows not yet in the program stay disabled.
     m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
-    m_pPane->setObjectName(QStringLiteral("ContactPane"));
     m_pPane->SetSettingsStore(&m_settings);
-    {
-        QPalette pal = m_pPane->palette();
-        pal.setColor(QPalette::Base, m_background);
-        m_pPane->setPalette(pal);
-    }
+    if (rgb)
+        m_pPane->SetBackgroundColour(m_background);
     ContactCommandHooks hooks;
     hooks.runWaitDialog = [this] { return RunWaitDialog(); };
+    hooks.showHeldMessages = [this](const QString&) { OnCommand(kCmdHeldMessages); };
     hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
     m_pPane->SetCommandHooks(std::move(hooks));
+    // The conference center, Find and Add open windows that are not part of this program yet.
+    m_pPane->SetButtonHooks({}, {}, {});
+    m_pStatusLine->raise();
 
     // The notification area; without one the window simply stays a window.
     connect(&m_attention, &CTrayAttention::pictureChanged, this, &CMainDlg::ShowTrayPicture);
@@ -254,8 +249,7 @@ void CMainDlg::PlaceControls()
     m_pStatusLabel->setGeometry(p.statusLabel);
     m_pStatusBox->setGeometry(p.statusBox);
     m_pAwayButton->setGeometry(p.awayButton);
-    if (m_pPane)
-        m_pPane->setGeometry(p.pane);
+    m_pPane->setGeometry(p.pane);
     m_pStatusLine->setGeometry(p.statusLine);
 }
 
@@ -384,7 +378,8 @@ void CMainDlg::OnStatusBoxActivated(int index)
 
 void CMainDlg::FocusConferenceButton()
 {
-    m_pPane->ConferenceButton()->setFocus(Qt::OtherFocusReason);
+    if (QWidget* button = m_pPane->ConferenceButton())
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainDlg::SetAwayButton(bool away)
@@ -430,19 +425,13 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 {
     m_strFontName = family;
     m_nFontSize = pointSize;
-    if (m_pPane)
-        m_pPane->SetListFont(family, pointSize);
+    m_pPane->SetListFont(family, pointSize);
 }
 
 void CMainDlg::CloseWindow(SessionWindow)
 {
     // The conference center, the file transfer window and the composer are not part of this
     // program yet; there is nothing open to close.
-}
-
-QWidget* CMainDlg::Pane() const
-{
-    return m_pPane;
 }
 
 // --- Commands -----------------------------------------------------------------------------------

@@ -20,10 +20,10 @@
 #include <memory>
 
 class CAniGIF;
+class CContactListCtrl;
 class CDesktopIdleSampler;
 class CIconButton;
 class CRememberedPassword;
-class CContactListCtrl;
 class CSessionWnd;
 class CSettingsStore;
 class CStatusLine;
@@ -121,7 +121,7 @@ public:
     QMenu* TrayMenu() const { return m_pTrayMenu.get(); }
     QString TrayToolTip() const { return m_strToolTip; }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }
-    QWidget* Pane() const;
+    CContactListCtrl* Pane() const { return m_pPane; }
     QString ContactListFontFamily() const { return m_strFontName; }
     int ContactListFontSize() const { return m_nFontSize; }
     bool IsMeantVisible() const { return m_bVisible; }

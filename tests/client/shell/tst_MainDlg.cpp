@@ -4,6 +4,7 @@
 #include "MainDlgFixture.h"
 #include "ServerProcess.h"
 
+#include "contacts/ContactListCtrl.h"
 #include "net/SocketThread.h"
 #include "session/SessionWnd.h"
 #include "shell/NewUserDlg.h"
@@ -95,7 +96,7 @@ private slots:
         m_env->Settings().Set(SettingKey::BackgroundBlue, 30);
         CMainDlg& main = m_env->Make();
         QCOMPARE(main.BackgroundColour(), QColor(10, 20, 30));
-        QCOMPARE(main.Pane()->palette().color(QPalette::Base), QColor(10, 20, 30));
+        QCOMPARE(main.Pane()->BackgroundColour(), QColor(10, 20, 30));
     }
 
     void menusStartSignedOff()
@@ -197,7 +198,8 @@ private slots:
         main.SetAlwaysOnTop(false);
         QVERIFY(!main.IsAlwaysOnTop());
         main.SetContactListFont(QStringLiteral("Arial"), 12);
-        QCOMPARE(main.Pane()->font().pointSize(), 12);
+        QCOMPARE(main.ContactListFontSize(), 12);
+        QCOMPARE(main.Pane()->ListFont(ContactListLayout::ListFont::Normal).pointSize(), 12);
     }
 
     void registrationClosesOnlyWhenTheServerSaysOk()
