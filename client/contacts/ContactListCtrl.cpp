@@ -600,7 +600,9 @@ void CContactListCtrl::PaintRow(QPainter& p, const ContactEntry& entry, const QR
     p.setFont(ListFont(RowFont(entry)));
     p.setPen(ResolveColour(RowTextColour(entry, isHover || isDrop, pressed)));
     const QRect name = NameRect(rect.width(), rect.height()).translated(rect.topLeft());
-    p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.m_strNickname);
+    // A contact without a nickname is shown by its address rather than as an empty line.
+    const QString& text = entry.m_strNickname.isEmpty() ? entry.m_strEmail : entry.m_strNickname;
+    p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 
     const QSize icon(kIconSize, kIconSize);
     const QPoint corner = IndicatorRect(rect.height()).translated(rect.topLeft()).topLeft();
@@ -903,7 +905,8 @@ void CContactListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         m_pModel->SetGroupExpanded(&group, !group.m_bExpanded);
         return;
     }
-    mousePressEvent(event); // a quick second click on a row is one more click
+    // The first click of a double click already started the message; a second composer for
+    // the same contact is never what the user meant.
 }
 
 std::optional<CContactListCtrl::Hit> CContactListCtrl::HitOf(const ItemKey& key)
