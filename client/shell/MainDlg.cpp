@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -115,6 +116,8 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pSession = std::make_unique<CSessionWnd>(SessionServices{
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
+
+    connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
 
     m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
     m_pPane->SetSettingsStore(&m_settings);

@@ -11,6 +11,7 @@
 #include "shell/NewUserDlg.h"
 #include "shell/StatusLine.h"
 #include "shell/WelcomeDlg.h"
+#include "ui/IconButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,7 +136,13 @@ private slots:
         emit box->activated(EntryIndex(box, QStringLiteral("Back")));
         QVERIFY(!main.Session().IsAway());
         QCOMPARE(box->currentText(), QStringLiteral("Back"));
-        // Neither change ends the session.
+        // The Away button toggles, and a choice made with it is the user's own.
+        main.AwayButton()->click();
+        QVERIFY(main.Session().IsAway());
+        QVERIFY(main.Session().IsManualAway());
+        main.AwayButton()->click();
+        QVERIFY(!main.Session().IsAway());
+        // None of it ends the session.
         QVERIFY(main.Session().IsSignedOn());
     }
 
