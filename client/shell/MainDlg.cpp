@@ -166,13 +166,15 @@ CMainDlg::~CMainDlg()
 
 void CMainDlg::Start()
 {
+    QString registered;
     if (m_settings.Get(SettingKey::FirstTime) != 0) {
         CWelcomeDlg welcome(m_settings, qEnvironmentVariable("http_proxy"), this);
         RunModal(welcome);
-        RunNewUserDialog();
+        if (const auto account = RunNewUserDialog())
+            registered = account->email; // the login dialog offers the new address
         m_settings.Set(SettingKey::FirstTime, 0);
     }
-    m_pSession->SignOn(1, QString());
+    m_pSession->SignOn(1, registered);
 }
 
 // --- Building ----------------------------------------------------------------------------------
@@ -397,6 +399,10 @@ void CMainDlg::SetAwayButton(bool away)
 
 void CMainDlg::EnableSignedOnMenus(bool enabled)
 {
+    // Signed on: the pane leaves its sign-on prompt even for a user without groups (whose
+    // list would otherwise keep offering to sign on).
+    if (enabled && m_contacts.GetState() == 0)
+        m_contacts.SetState(1);
     if (!enabled) {
         // Signed off: the next sign-on brings its own password.
         m_strSignOnPassword.clear();
