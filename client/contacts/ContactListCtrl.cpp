@@ -94,7 +94,8 @@ void CContactListCtrl::Init(CContactList* model, IContactSession* session, ICont
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setMouseTracking(true);
     setAcceptDrops(true);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Contacts"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_pScrollBar = new QScrollBar(Qt::Vertical, this);
@@ -294,6 +295,7 @@ void CContactListCtrl::SetListFont(const QString& family, int pointSize)
     }
     m_nRowHeight = ContactListLayout::RowHeight(QFontMetrics(m_arrFonts[0]).height());
     m_pSwitch->SetCaptionFont(m_arrFonts[0]);
+    setFont(m_arrFonts[0]);
     m_pScrollBar->setSingleStep(m_nRowHeight);
     m_bLayoutDirty = true;
     Relayout();
@@ -550,6 +552,12 @@ void CContactListCtrl::paintEvent(QPaintEvent* event)
             if (placed.m_rect.intersects(clip))
                 PaintGroup(p, placed, clip);
         }
+        if (hasFocus()) {
+            if (const auto current = HitOf(m_keyCurrent)) {
+                p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+                p.drawRect(current->m_rect.adjusted(0, 0, -1, -1));
+            }
+        }
     }
     p.end();
     QFrame::paintEvent(event); // the frame
@@ -617,6 +625,22 @@ void CContactListCtrl::PaintRow(QPainter& p, const ContactEntry& entry, const QR
         p.fillRect(typing, BackgroundColour());
         p.drawPixmap(typing.topLeft(), CIconStore::Pixmap(IconId::IndicatorTyping, icon));
     }
+}
+
+void CContactListCtrl::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    if (!HitOf(m_keyCurrent)) {
+        const QList<ItemKey> items = KeyboardItems();
+        m_keyCurrent = items.isEmpty() ? ItemKey() : items.first();
+    }
+    RepaintItem(m_keyCurrent);
+}
+
+void CContactListCtrl::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    RepaintItem(m_keyCurrent);
 }
 
 void CContactListCtrl::changeEvent(QEvent* event)
@@ -812,6 +836,10 @@ void CContactListCtrl::mousePressEvent(QMouseEvent* event)
         return;
     const ItemKey key = KeyOf(*hit);
     const int x = pos.x() - hit->m_rect.x();
+    if (!(key == m_keyCurrent)) {
+        RepaintItem(std::exchange(m_keyCurrent, key));
+        RepaintItem(key);
+    }
     m_timerTooltip.stop();
     HideTip();
     if (!hit->m_pEntry) {
@@ -878,10 +906,135 @@ void CContactListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event); // a quick second click on a row is one more click
 }
 
+std::optional<CContactListCtrl::Hit> CContactListCtrl::HitOf(const ItemKey& key)
+{
+    const ContactGroup* group = GroupOf(key);
+    if (!group)
+        return std::nullopt;
+    Hit hit;
+    hit.m_pGroup = group;
+    hit.m_pEntry = EntryOf(key);
+    hit.m_rect = hit.m_pEntry ? RowRect(hit.m_pEntry) : GroupHeaderRect(group);
+    if (hit.m_rect.isEmpty() && hit.m_pEntry) // a row out of view or collapsed
+        return std::nullopt;
+    return hit;
+}
+
+QList<CContactListCtrl::ItemKey> CContactListCtrl::KeyboardItems()
+{
+    EnsureLayout();
+    QList<ItemKey> items;
+    for (const GroupPlacement& placed : m_layout.m_listGroups) {
+        Hit header;
+        header.m_pGroup = placed.m_pGroup;
+        items.append(KeyOf(header));
+        for (const RowPlacement& row : placed.m_listRows) {
+            Hit line = header;
+            line.m_pEntry = row.m_pEntry;
+            items.append(KeyOf(line));
+        }
+    }
+    return items;
+}
+
+void CContactListCtrl::SetCurrent(const ItemKey& key)
+{
+    const ItemKey old = std::exchange(m_keyCurrent, key);
+    RepaintItem(old);
+    // Bring the item into the list area above the band.
+    const auto it = m_hashGroupIndex.constFind(GroupOf(key));
+    if (it != m_hashGroupIndex.constEnd()) {
+        const GroupPlacement& placed = m_layout.m_listGroups[*it];
+        int offset = 0;
+        if (const ContactEntry* entry = EntryOf(key)) {
+            for (const RowPlacement& row : placed.m_listRows) {
+                if (row.m_pEntry == entry)
+                    offset = row.m_nY;
+            }
+        }
+        const int top = placed.m_rect.y() + offset - contentsRect().top();
+        const int bandTop = contentsRect().height() - kBottomBand;
+        int target = m_nScroll;
+        if (top < 0)
+            target = m_nScroll + top;
+        else if (top + m_nRowHeight > bandTop)
+            target = m_nScroll + top + m_nRowHeight - bandTop;
+        if (target != m_nScroll && m_pScrollBar->isVisible())
+            m_pScrollBar->setValue(std::clamp(target, 0, m_pScrollBar->maximum()));
+    }
+    RepaintItem(key);
+}
+
 void CContactListCtrl::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Control)
+    if (event->key() == Qt::Key_Control) {
         m_pCommands->SetCtrlDown(true);
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    if (m_pModel->GetState() == 0) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Space) {
+            m_pModel->SetState(1);
+            m_pCommands->Session().SignOnAsked();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const QList<ItemKey> items = KeyboardItems();
+    if (items.isEmpty()) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    qsizetype index = items.indexOf(m_keyCurrent);
+    const auto hit = HitOf(m_keyCurrent);
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        SetCurrent(items[std::min(index + 1, items.size() - 1)]);
+        return;
+    case Qt::Key_Up:
+        SetCurrent(items[std::max<qsizetype>(index - 1, 0)]);
+        return;
+    case Qt::Key_Home:
+        SetCurrent(items.first());
+        return;
+    case Qt::Key_End:
+        SetCurrent(items.last());
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (hit && hit->m_pEntry) {
+            m_pCommands->SetCtrlDown(event->modifiers() & Qt::ControlModifier);
+            m_pCommands->StartMessage(ContactRef::Of(*hit->m_pEntry), QString());
+        } else if (hit) {
+            m_pModel->SetGroupExpanded(hit->m_pGroup, !hit->m_pGroup->m_bExpanded);
+        }
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (hit && !hit->m_pEntry) {
+            m_pModel->SetGroupExpanded(hit->m_pGroup, event->key() == Qt::Key_Right);
+        } else if (hit && event->key() == Qt::Key_Left) {
+            ItemKey header = m_keyCurrent;
+            header.m_strEmail.clear();
+            SetCurrent(header);
+        }
+        return;
+    default:
+        break;
+    }
+    if (menuKey && hit) {
+        const QPoint at = mapToGlobal(hit->m_rect.bottomLeft() + QPoint(kNameLeft, 0));
+        if (hit->m_pEntry)
+            ShowRowMenu(*hit->m_pEntry, at);
+        else if (!hit->m_pGroup->m_bOfflineGroup)
+            ShowGroupMenu(*hit->m_pGroup, at);
+        return;
+    }
     QFrame::keyPressEvent(event);
 }
 
