@@ -5,6 +5,7 @@
 #include "MessagingHandlers.h"
 #include "Presence.h"
 #include "ProfileHandlers.h"
+#include "ResourceLimits.h"
 #include "ServerTexts.h"
 #include "SignOnHandlers.h"
 
@@ -99,6 +100,15 @@ bool CMessageServer::Start(QString* error)
     m_pListener = new QTcpServer(this);
     m_pListener->setMaxPendingConnections(1024);
     connect(m_pListener, &QTcpServer::newConnection, this, &CMessageServer::OnNewConnection);
+    // Out of descriptors, the listening socket stays readable: without a pause the loop
+    // would spin on it. Connections are also capped below the open-file limit, leaving room
+    // for the database, the web server and the hashing threads.
+    connect(m_pListener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        m_pListener->pauseAccepting();
+        QTimer::singleShot(kAcceptPauseMs, this, [this] { UpdateAccepting(); });
+    });
+    const long files = OpenFileLimit();
+    m_nMaxConnections = files > 0 ? std::max<long>(1, files - kReservedFiles) : 1000;
     if (!m_pListener->listen(m_options.m_listenAddress, m_options.m_nPort)) {
         *error = m_pListener->errorString();
         return false;
@@ -122,6 +132,17 @@ void CMessageServer::OnNewConnection()
         auto* conn = new CClientConnection(socket, *this, m_limits, this);
         m_connections.insert(conn);
     }
+    UpdateAccepting();
+}
+
+void CMessageServer::UpdateAccepting()
+{
+    if (!m_pListener)
+        return;
+    if (m_connections.size() >= m_nMaxConnections)
+        m_pListener->pauseAccepting();
+    else
+        m_pListener->resumeAccepting();
 }
 
 void CMessageServer::SendError(CClientConnection& conn, const QString& text)
@@ -322,6 +343,7 @@ void CMessageServer::OnClosed(CClientConnection& conn)
 {
     if (!m_connections.remove(&conn))
         return;
+    UpdateAccepting();
     if (conn.SignedOn())
         RunGuarded(nullptr, [&] { SignOff(conn); });
     conn.deleteLater();

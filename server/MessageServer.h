@@ -69,6 +69,8 @@ public:
     // not once per packet) and at most kMaxTurnMs.
     static constexpr int kMinTurnMs = 2;
     static constexpr int kMaxTurnMs = 5;
+    static constexpr int kAcceptPauseMs = 100;
+    static constexpr long kReservedFiles = 64;
 
     explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
     ~CMessageServer() override;
@@ -110,6 +112,7 @@ public:
 
 private Q_SLOTS:
     void OnNewConnection();
+    void UpdateAccepting();
 
 private:
     void ScheduleEndOfTurn();
@@ -135,6 +138,7 @@ private:
     QList<QPointer<CClientConnection>> m_listTurnOutput; // connections with bytes this turn
     QList<QPair<QPointer<CClientConnection>, qsizetype>> m_listHandlerMarks;
     int m_nHandlerDepth = 0;
+    qsizetype m_nMaxConnections = 1000;
     bool m_bTurnScheduled = false;
     QTimer m_turnTimer; // ends a turn that the loop's going idle has not ended
     QElapsedTimer m_lastCommit;
