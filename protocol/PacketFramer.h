@@ -22,7 +22,8 @@ public:
     static constexpr int kMaxTypeWord = 27;
     // A whole message, and the parameters one header may declare.
     static constexpr qint64 kMaxMessageBytes = 2 * kMaxParamLength;
-    static constexpr qint32 kMaxParamCount = 65536;
+    // ONLINEUSERS carries two texts per user online, so the count allows for a large server.
+    static constexpr qint32 kMaxParamCount = 262144;
 
     enum class Result
     {

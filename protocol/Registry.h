@@ -1,8 +1,8 @@
 #pragma once
 
-// Four helpers that read and write one value four key levels below a root. The root is a
-// settings store; the four keys become nested groups in it. Missing groups on the path are
-// created by every call, also by the readers.
+// Four functions that read and write one value four key levels below a root. The root is a
+// settings store; the four keys become nested groups in it. The store keeps no empty groups,
+// so only a written value leaves its path behind; a reader changes nothing.
 
 #include "QvLibExport.h"
 

@@ -1,7 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include "Packet.h"
-#include "contacts/ContactListLayout.h"
+#include "contacts/ContactListCtrl.h"
 #include "session/SessionTexts.h"
 #include "session/SessionWnd.h"
 #include "shell/AboutDlg.h"
@@ -30,10 +30,10 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -100,29 +100,15 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pAwayButton->setToolTip(tr("Away"));
     SetAwayButton(false);
 
-    // The contact list pane's place: a read-only list of the groups and their contacts.
-    m_pPanePlaceholder = new QListWidget(m_pClient);
-    m_pPanePlaceholder->setObjectName(QStringLiteral("ContactPane"));
-    m_pPanePlaceholder->setAccessibleName(tr("Contacts"));
-    m_pPanePlaceholder->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_pPanePlaceholder, &QListWidget::itemActivated, this, [this] {
-        if (!m_pSession->IsSignedOn())
-            m_pSession->SignOn(0, QString());
-    });
-
     m_pStatusLine = new CStatusLine(m_pClient);
 
-    // Section "Preferences": the pane's and the status list's background.
-    if (const auto rgb = m_settings.BackgroundColour())
-        m_background = QColor(rgb->red, rgb->green, rgb->blue);
-    else
-        m_background = palette().color(QPalette::Window);
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_pPanePlaceholder), static_cast<QWidget*>(m_pStatusBox->view())}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, m_background);
-        w->setPalette(pal);
-    }
+    // Section "Preferences": the status list's background (and the pane's, below).
+    const auto rgb = m_settings.BackgroundColour();
+    m_background =
+        rgb ? QColor(rgb->red, rgb->green, rgb->blue) : palette().color(QPalette::Window);
+    QPalette listPalette = m_pStatusBox->view()->palette();
+    listPalette.setColor(QPalette::Base, m_background);
+    m_pStatusBox->view()->setPalette(listPalette);
 
     BuildMenus();
 
@@ -130,9 +116,21 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_pSession = std::make_unique<CSessionWnd>(SessionServices{
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
-    connect(m_pSession.get(), &CSessionWnd::stateChanged, this, &CMainDlg::RefreshPane);
-    connect(&m_contacts, &CContactList::layoutChanged, this, &CMainDlg::RefreshPane);
-    connect(&m_contacts, &CContactList::entriesChanged, this, &CMainDlg::RefreshPane);
+
+    connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
+
+    m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
+    m_pPane->SetSettingsStore(&m_settings);
+    if (rgb)
+        m_pPane->SetBackgroundColour(m_background);
+    ContactCommandHooks hooks;
+    hooks.runWaitDialog = [this] { return RunWaitDialog(); };
+    hooks.showHeldMessages = [this](const QString&) { OnCommand(kCmdHeldMessages); };
+    hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
+    m_pPane->SetCommandHooks(std::move(hooks));
+    // The conference center, Find and Add open windows that are not part of this program yet.
+    m_pPane->SetButtonHooks({}, {}, {});
+    m_pStatusLine->raise();
 
     // The notification area; without one the window simply stays a window.
     connect(&m_attention, &CTrayAttention::pictureChanged, this, &CMainDlg::ShowTrayPicture);
@@ -154,7 +152,6 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     SetAlwaysOnTop(false);
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
     m_bVisible = true;
-    RefreshPane();
 }
 
 CMainDlg::~CMainDlg()
@@ -169,13 +166,15 @@ CMainDlg::~CMainDlg()
 
 void CMainDlg::Start()
 {
+    QString registered;
     if (m_settings.Get(SettingKey::FirstTime) != 0) {
         CWelcomeDlg welcome(m_settings, qEnvironmentVariable("http_proxy"), this);
         RunModal(welcome);
-        RunNewUserDialog();
+        if (const auto account = RunNewUserDialog())
+            registered = account->email; // the login dialog offers the new address
         m_settings.Set(SettingKey::FirstTime, 0);
     }
-    m_pSession->SignOn(1, QString());
+    m_pSession->SignOn(1, registered);
 }
 
 // --- Building ----------------------------------------------------------------------------------
@@ -255,7 +254,7 @@ void CMainDlg::PlaceControls()
     m_pStatusLabel->setGeometry(p.statusLabel);
     m_pStatusBox->setGeometry(p.statusBox);
     m_pAwayButton->setGeometry(p.awayButton);
-    m_pPanePlaceholder->setGeometry(p.pane);
+    m_pPane->setGeometry(p.pane);
     m_pStatusLine->setGeometry(p.statusLine);
 }
 
@@ -384,8 +383,8 @@ void CMainDlg::OnStatusBoxActivated(int index)
 
 void CMainDlg::FocusConferenceButton()
 {
-    // The pane's "Conference" button lives in the pane; until it is there the pane takes it.
-    m_pPanePlaceholder->setFocus(Qt::OtherFocusReason);
+    if (QWidget* button = m_pPane->ConferenceButton())
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainDlg::SetAwayButton(bool away)
@@ -400,6 +399,10 @@ void CMainDlg::SetAwayButton(bool away)
 
 void CMainDlg::EnableSignedOnMenus(bool enabled)
 {
+    // Signed on: the pane leaves its sign-on prompt even for a user without groups (whose
+    // list would otherwise keep offering to sign on).
+    if (enabled && m_contacts.GetState() == 0)
+        m_contacts.SetState(1);
     if (!enabled) {
         // Signed off: the next sign-on brings its own password.
         m_strSignOnPassword.clear();
@@ -431,48 +434,13 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 {
     m_strFontName = family;
     m_nFontSize = pointSize;
-    QFont font(family);
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    m_pPanePlaceholder->setFont(font);
+    m_pPane->SetListFont(family, pointSize);
 }
 
 void CMainDlg::CloseWindow(SessionWindow)
 {
     // The conference center, the file transfer window and the composer are not part of this
     // program yet; there is nothing open to close.
-}
-
-QWidget* CMainDlg::Pane() const
-{
-    return m_pPanePlaceholder;
-}
-
-void CMainDlg::RefreshPane()
-{
-    m_pPanePlaceholder->clear();
-    if (!m_pSession || !m_pSession->IsSignedOn()) {
-        m_pPanePlaceholder->addItem(ContactListLayout::SignOnPrompt());
-        return;
-    }
-    const auto addGroup = [this](const ContactGroup& group) {
-        m_pPanePlaceholder->addItem(group.m_strName);
-        for (const auto& entry : group.m_listEntries) {
-            if (!entry->m_bShown)
-                continue;
-            QString text =
-                QStringLiteral("    ") +
-                (entry->m_strNickname.isEmpty() ? entry->m_strEmail : entry->m_strNickname);
-            if (entry->m_bAway)
-                text += QStringLiteral(" (") + SessionTexts::StatusEntryText(StatusEntry::Away) +
-                        QLatin1Char(')');
-            m_pPanePlaceholder->addItem(text);
-        }
-    };
-    for (const auto& group : m_contacts.Groups())
-        addGroup(*group);
-    if (const ContactGroup* offline = m_contacts.OfflineGroup(); offline && offline->m_nShown > 0)
-        addGroup(*offline);
 }
 
 // --- Commands -----------------------------------------------------------------------------------

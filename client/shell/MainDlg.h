@@ -20,6 +20,7 @@
 #include <memory>
 
 class CAniGIF;
+class CContactListCtrl;
 class CDesktopIdleSampler;
 class CIconButton;
 class CRememberedPassword;
@@ -31,7 +32,6 @@ class IBrowserLauncher;
 class ISoundPlayer;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 
 struct MainDlgServices
@@ -121,7 +121,7 @@ public:
     QMenu* TrayMenu() const { return m_pTrayMenu.get(); }
     QString TrayToolTip() const { return m_strToolTip; }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }
-    QWidget* Pane() const;
+    CContactListCtrl* Pane() const { return m_pPane; }
     QString ContactListFontFamily() const { return m_strFontName; }
     int ContactListFontSize() const { return m_nFontSize; }
     bool IsMeantVisible() const { return m_bVisible; }
@@ -146,7 +146,6 @@ private:
     void HideWindow();
     void ShowNormally();
     void OnStatusBoxActivated(int index);
-    void RefreshPane();
     void ChangePassword();
     void RunModal(QDialog& dialog);
     void OpenChangePassword(const QString& currentPassword);
@@ -168,7 +167,7 @@ private:
     QLabel* m_pStatusLabel = nullptr;
     QComboBox* m_pStatusBox = nullptr;
     CIconButton* m_pAwayButton = nullptr;
-    QListWidget* m_pPanePlaceholder = nullptr;
+    CContactListCtrl* m_pPane = nullptr;
     CStatusLine* m_pStatusLine = nullptr;
     QList<StatusEntry> m_listEntries;
 

@@ -11,11 +11,12 @@ ControlPlacement PlaceControls(int w, int h, int labelWidth, int boxHeight)
     ControlPlacement p;
     p.banner = QRect((w - kBannerWidth) / 2, 0, kBannerWidth, kBannerHeight);
     p.statusLabel = QRect(1, kStatusBoxTop, labelWidth, boxHeight);
-    const int boxWidth = w - labelWidth - 4 - kAwayButtonWidth;
-    p.statusBox = QRect(labelWidth + 3, kStatusBoxTop, qMax(0, boxWidth), boxHeight);
-    p.awayButton = QRect(w - kAwayButtonWidth, kStatusBoxTop, kAwayButtonWidth, boxHeight);
+    p.statusBox = QRect(labelWidth + 3, kStatusBoxTop, qMax(0, w - labelWidth - 4), boxHeight);
     p.pane = QRect(0, kBannerHeight + boxHeight + 4, w, qMax(0, h - boxHeight - 82));
-    p.statusLine = QRect(0, h - kStatusLineFromBottom, w, kStatusLineHeight);
+    // The Away button shares the status line's row, at its right end.
+    const int top = h - kStatusLineFromBottom;
+    p.statusLine = QRect(0, top, qMax(0, w - kAwayButtonSize - 2), kStatusLineHeight);
+    p.awayButton = QRect(w - kAwayButtonSize - 1, top, kAwayButtonSize, kStatusLineHeight);
     return p;
 }
 

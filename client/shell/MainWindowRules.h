@@ -21,7 +21,7 @@ inline constexpr int kBannerHeight = 60;
 inline constexpr int kStatusBoxTop = 62;
 inline constexpr int kStatusLineHeight = 16;
 inline constexpr int kStatusLineFromBottom = 18;
-inline constexpr int kAwayButtonWidth = 22; // at the right end of the status box row
+inline constexpr int kAwayButtonSize = 16; // at the right end of the status line's row
 
 struct ControlPlacement
 {

@@ -44,15 +44,15 @@ public:
     bool m_bShowLogs = true;
 };
 
-struct MessagingWire
+// A session signed on to the fake server, with bob (online) and carol (offline) in
+// "Friends".
+struct SignedOnSession
 {
     static inline const QString kAnn = QStringLiteral("ann@example.com");
     static inline const QString kBob = QStringLiteral("bob@example.com");
     static inline const QString kCarol = QStringLiteral("carol@example.com");
 
-    MessagingWire()
-        : controller({h.Session(), h.m_ui, ui, h.m_sounds, *h.m_pSettings, [this] { return m_now; },
-                      QTimeZone::utc()})
+    SignedOnSession()
     {
         if (server.Listen())
             h.UseServer(server.Host(), server.Port(), kAnn, QStringLiteral("secret"));
@@ -115,8 +115,14 @@ struct MessagingWire
 
     SessionHarness h;
     FakeServer server;
+    int m_nSeen = 0;
+};
+
+// The controller over the recording windows.
+struct MessagingWire : SignedOnSession
+{
     RecordingMessagingUi ui;
     QDateTime m_now = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30));
-    CMessagingController controller;
-    int m_nSeen = 0;
+    CMessagingController controller{{h.Session(), h.m_ui, ui, h.m_sounds, *h.m_pSettings,
+                                     [this] { return m_now; }, QTimeZone::utc()}};
 };

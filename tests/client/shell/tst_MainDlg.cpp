@@ -4,6 +4,7 @@
 #include "MainDlgFixture.h"
 #include "ServerProcess.h"
 
+#include "contacts/ContactListCtrl.h"
 #include "net/SocketThread.h"
 #include "session/SessionWnd.h"
 #include "shell/NewUserDlg.h"
@@ -73,12 +74,14 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         const QWidget* client = main.centralWidget();
-        QTRY_COMPARE(main.StatusLine()->geometry(),
-                     QRect(0, client->height() - 18, client->width(), 16));
+        QTRY_COMPARE(main.StatusLine()->geometry().topLeft(), QPoint(0, client->height() - 18));
+        QCOMPARE(main.StatusLine()->height(), 16);
         QCOMPARE(main.StatusBox()->y(), 62);
         QCOMPARE(main.Pane()->geometry().top(), 60 + main.StatusBox()->height() + 4);
         QCOMPARE(main.Pane()->width(), client->width());
-        QCOMPARE(main.AwayButton()->geometry().right(), client->width() - 1);
+        QCOMPARE(main.StatusBox()->geometry().right(), client->width() - 2);
+        QCOMPARE(main.AwayButton()->geometry().right(), client->width() - 2);
+        QCOMPARE(main.AwayButton()->y(), main.StatusLine()->y());
         // Signed off the status box holds "Offline" alone and the line says so.
         QCOMPARE(main.StatusBox()->count(), 1);
         QCOMPARE(main.StatusBox()->currentText(), QStringLiteral("Offline"));
@@ -93,7 +96,7 @@ private slots:
         m_env->Settings().Set(SettingKey::BackgroundBlue, 30);
         CMainDlg& main = m_env->Make();
         QCOMPARE(main.BackgroundColour(), QColor(10, 20, 30));
-        QCOMPARE(main.Pane()->palette().color(QPalette::Base), QColor(10, 20, 30));
+        QCOMPARE(main.Pane()->BackgroundColour(), QColor(10, 20, 30));
     }
 
     void menusStartSignedOff()
@@ -195,7 +198,8 @@ private slots:
         main.SetAlwaysOnTop(false);
         QVERIFY(!main.IsAlwaysOnTop());
         main.SetContactListFont(QStringLiteral("Arial"), 12);
-        QCOMPARE(main.Pane()->font().pointSize(), 12);
+        QCOMPARE(main.ContactListFontSize(), 12);
+        QCOMPARE(main.Pane()->ListFont(ContactListLayout::ListFont::Normal).pointSize(), 12);
     }
 
     void registrationClosesOnlyWhenTheServerSaysOk()

@@ -21,12 +21,11 @@ private slots:
         const ControlPlacement p = PlaceControls(200, 450, 40, 22);
         QCOMPARE(p.banner, QRect(40, 0, 120, 60));
         QCOMPARE(p.statusLabel, QRect(1, 62, 40, 22));
-        QCOMPARE(p.statusBox.topLeft(), QPoint(43, 62));
-        // The Away button closes the row, right of the status box.
-        QCOMPARE(p.statusBox.right() + 2, p.awayButton.left()); // a one-pixel gap
-        QCOMPARE(p.awayButton.right(), 199);
+        QCOMPARE(p.statusBox, QRect(43, 62, 200 - 40 - 4, 22));
         QCOMPARE(p.pane, QRect(0, 86, 200, 450 - 22 - 82));
-        QCOMPARE(p.statusLine, QRect(0, 432, 200, 16));
+        // The status line and, at its right end, the Away button.
+        QCOMPARE(p.statusLine, QRect(0, 432, 182, 16));
+        QCOMPARE(p.awayButton, QRect(183, 432, 16, 16));
         // The smallest window still places everything without negative sizes.
         const ControlPlacement small = PlaceControls(kMinWidth, kMinHeight, 40, 22);
         QVERIFY(small.statusBox.width() >= 0);

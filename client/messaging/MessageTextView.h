@@ -1,0 +1,40 @@
+#pragma once
+
+// The read-only text of a message window. Links are coloured and underlined; a double click
+// on one opens it in the browser (a link marked twice opens twice). Ctrl+C copies, Ctrl+X
+// asks the window to close, every other key leaves the text as it is.
+
+#include <QtWidgets/qtwidgetsglobal.h>
+
+#include "messaging/LinkMarker.h"
+
+#include <QTextEdit>
+
+class IBrowserLauncher;
+
+class CMessageTextView : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CMessageTextView(IBrowserLauncher& browser, QWidget* parent = nullptr);
+
+    // The text in the given font, as the whole text's and the default format.
+    void SetMessage(const QString& text, const QFont& font);
+    // Colours the links again and records their ranges.
+    void MarkLinks();
+    const QList<LinkRange>& Links() const { return m_listLinks; }
+    // Lines the text takes at a width, wrapped lines counted.
+    int LineCountAt(int nWidth) const;
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    IBrowserLauncher& m_browser;
+    QList<LinkRange> m_listLinks;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+// "User Info": another user's profile, read-only. On its first showing the window asks the
+// server (REQUESTINFO) and waits for INFO in the server wait dialog; the answer fills every
+// field, Cancel leaves only the address and nickname it was opened with. GO! opens the home
+// page. Modeless; several may be open at once.
+
+#include "session/UserProfile.h"
+#include "ui/BaseDlg.h"
+
+#include <QLocale>
+
+#include <array>
+#include <functional>
+
+class Packet;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// What the window reaches outside itself.
+struct UserInfoServices
+{
+    std::function<void(const Packet&)> post; // queued, queue status 1
+    std::function<bool()> runWaitDialog;     // true when INFO closed it
+    std::function<CUserProfile()> lastInfo;  // the session's last INFO
+    std::function<void(const QString&)> openInBrowser;
+};
+
+class CUserInfoDlg : public CBaseDlg
+{
+    Q_OBJECT
+
+public:
+    enum class Field
+    {
+        Email,
+        Nickname,
+        FirstName,
+        LastName,
+        Gender,
+        Age,
+        City,
+        State,
+        Country,
+        Company,
+        HomePage,
+        IpAddress,
+        Comment,
+        NetworkStatus,
+        Count
+    };
+
+    CUserInfoDlg(const QString& email, const QString& nickname, UserInfoServices services,
+                 QWidget* owner = nullptr);
+
+    // Shows a profile (what the INFO answer does).
+    void Fill(const CUserProfile& profile);
+    QString FieldText(Field field) const;
+    QPushButton* GoButton() const { return m_pGo; }
+    bool IsLoaded() const { return m_bLoaded; }
+
+    // An age above 1000 shows as 0.
+    static qint32 ShownAge(qint32 age);
+    // "Currently logged on since <date>.\r\n\r\n" [+ "Away message:\r\n" + message], or
+    // "Logged off at <date>.".
+    static QString NetworkStatusText(const CUserProfile& profile,
+                                     const QLocale& locale = QLocale());
+    static std::unique_ptr<Packet> MakeRequestInfo(const QString& email);
+
+signals:
+    // The first showing finished asking: loaded is false after Cancel.
+    void loadFinished(bool loaded);
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void Load();
+    void SetField(Field field, const QString& text);
+
+    // Fields in the declared order of the window.
+    qint32 m_nAge = 0;
+    QString m_strCity, m_strComment, m_strCompany, m_strCountry, m_strEmail, m_strFirstName,
+        m_strGender, m_strLastName, m_strNickname, m_strState, m_strHomePage, m_strIpAddress,
+        m_strNetworkStatus;
+
+    UserInfoServices m_services;
+    bool m_bLoaded = false;
+    std::array<QWidget*, std::size_t(Field::Count)> m_arrFields{};
+    QPushButton* m_pGo = nullptr;
+};

@@ -1,0 +1,431 @@
+// The messaging windows offscreen over a signed-on session and the fake server: what they
+// send, what they show, and how they end.
+
+#include "MessagingWire.h"
+
+#include "messaging/ContactCheckList.h"
+#include "messaging/FindDlg.h"
+#include "messaging/LogDlg.h"
+#include "messaging/MessageDlg.h"
+#include "messaging/MessageTextView.h"
+#include "messaging/MessageWindowRules.h"
+#include "messaging/MessagingWindows.h"
+#include "messaging/OnlineUsersDlg.h"
+#include "messaging/SendMessageDlg.h"
+#include "shell/BrowserLauncher.h"
+#include "ui/IconButton.h"
+#include "ui/ImageButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+class RecordingBrowser : public IBrowserLauncher
+{
+public:
+    bool OpenUrl(const QUrl& url) override
+    {
+        m_listOpened << url.toString();
+        return true;
+    }
+    QStringList m_listOpened;
+};
+
+// Answers the modal boxes that open while a step runs: each with the next answer given.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : m_answers(answers)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || m_answers.isEmpty())
+                return;
+            m_listTexts << box->text();
+            box->button(m_answers.takeFirst())->click();
+        });
+        m_timer.start();
+    }
+    QStringList m_listTexts;
+
+private:
+    QList<QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+};
+
+template <typename T> QList<T*> OpenWindows()
+{
+    QList<T*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            found << t;
+    return found;
+}
+
+struct WindowsWire : SignedOnSession
+{
+    RecordingBrowser browser;
+    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
+
+    ~WindowsWire()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+    }
+
+    // Scripted answers of the fake server to the requests the windows make.
+    void Answer(const QString& request, std::function<std::unique_ptr<Packet>()> reply)
+    {
+        QObject::connect(&server, &FakeServer::packetReceived, &server, [=, this](int index) {
+            if (server.PacketAt(index)->m_strCommand.toUpper() != request)
+                return;
+            std::shared_ptr<Packet> p = reply();
+            QMetaObject::invokeMethod(
+                &server, [this, p] { server.Send(*p); }, Qt::QueuedConnection);
+        });
+    }
+};
+
+using WW = WindowsWire;
+
+} // namespace
+
+class TestMessagingWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void composerCancelWithdrawsTheNotice();
+    void composerSendsAndRemembersItsPlace();
+    void composerRefusesTextPastTheLimit();
+    void messageWindowShowsAndAnswers();
+    void messageWindowLinksOpenInTheBrowser();
+    void logWindowLoadsSavesRemovesAndEnds();
+    void onlineUsersListAndMessage();
+    void findListsResults();
+};
+
+void TestMessagingWindows::composerCancelWithdrawsTheNotice()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    QPointer<CSendMessageDlg> composer =
+        w.windows.OpenComposer({}, {}, {{WW::kBob, QStringLiteral("Bob")}});
+    composer->AddRecipient(WW::kBob, QStringLiteral("Bob"));
+    QVERIFY(composer->CheckList()->IsChecked(0));
+    QCOMPARE(composer->RecipientLine()->text(), QStringLiteral(" Bob "));
+    QCOMPARE(w.windows.CurrentComposer(), composer.data());
+
+    // Checking carol in the list adds her; clearing her withdraws her notice.
+    QTest::mouseClick(
+        composer->CheckList()->viewport(), Qt::LeftButton, {},
+        composer->CheckList()->visualItemRect(composer->CheckList()->item(1)).center());
+    QCOMPARE(composer->RecipientLine()->text(), QStringLiteral(" Bob  Carol "));
+    QTest::mouseClick(
+        composer->CheckList()->viewport(), Qt::LeftButton, {},
+        composer->CheckList()->visualItemRect(composer->CheckList()->item(1)).center());
+
+    QTest::keyClick(composer->MessageEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(composer.isNull());
+    QCOMPARE(w.Sent(4), (QStringList{QStringLiteral("INCOMING bob@example.com"),
+                                     QStringLiteral("INCOMING carol@example.com"),
+                                     QStringLiteral("CANCELINCOMING carol@example.com"),
+                                     QStringLiteral("CANCELINCOMING bob@example.com")}));
+    QCOMPARE(w.h.m_pSettings->Get(SettingKey::LastSendWidth), 400); // not saved on cancel
+    QVERIFY(!w.windows.CurrentComposer());
+}
+
+void TestMessagingWindows::composerSendsAndRemembersItsPlace()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.h.m_pSettings->Set(SettingKey::LastSendX, 100000); // from a larger screen
+    w.h.m_pSettings->Set(SettingKey::LastSendY, 40);
+    QPointer<CSendMessageDlg> composer =
+        w.windows.OpenComposer({}, MakeReplyQuote(QStringLiteral(" hi ")),
+                               {{WW::kBob, QStringLiteral("Bob")},
+                                {QStringLiteral("zed@example.com"), QStringLiteral("Zed")}});
+    const QSize screen = composer->screen()->geometry().size();
+    QCOMPARE(composer->frameGeometry().topLeft(), QPoint(screen.width() - 25, 40));
+    QCOMPARE(composer->size(), QSize(400, 300));
+    QVERIFY(composer->QuotedBox()->isVisible());
+    QVERIFY(composer->QuotedBox()->geometry().bottom() <
+            composer->SendIfOfflineBox()->geometry().top());
+    QCOMPARE(composer->OkButton()->geometry(), QRect(400 - 34, 300 - 34, 34, 34));
+
+    composer->move(30, 50);
+    composer->resize(420, 320);
+    composer->SendIfOfflineBox()->setChecked(true);
+    QTest::keyClicks(composer->MessageEdit(), QStringLiteral("hello"));
+    QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(composer.isNull());
+
+    const QStringList sent = w.Sent(4);
+    QCOMPARE(sent.mid(2), (QStringList{QStringLiteral("NEWLONGPREFS server SendIfOffline 1"),
+                                       QStringLiteral("SENDTOMANY server bob@example.com "
+                                                      "zed@example.com <body>")}));
+    const Packet* sendToMany = w.server.PacketAt(w.server.PacketCount() - 1);
+    const MessageBody body = MessageBody::Read(*sendToMany->GetPacketAtIndex(2));
+    QCOMPARE(body.m_strText, QStringLiteral("hello"));
+    QCOMPARE(body.m_strQuotedText, QStringLiteral("In response to:\r\nhi"));
+    QCOMPARE(body.m_strId.size() >= 15, true);
+    QVERIFY(w.EntryOf(WW::kBob).IsPending());
+    QCOMPARE(w.h.m_pSettings->Get(SettingKey::LastSendWidth), 420);
+    QCOMPARE(w.h.m_pSettings->Get(SettingKey::LastSendX), 30);
+    QCOMPARE(w.h.Session().GetPref(LongPref::SendIfOffline), 1);
+
+    // The next composer opens where the last one was sent from.
+    QPointer<CSendMessageDlg> next = w.windows.OpenComposer();
+    QCOMPARE(next->frameGeometry().topLeft(), QPoint(30, 50));
+    QCOMPARE(next->size(), QSize(420, 320));
+    QVERIFY(next->SendIfOfflineBox()->isChecked());
+}
+
+void TestMessagingWindows::composerRefusesTextPastTheLimit()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    QPointer<CSendMessageDlg> composer = w.windows.OpenComposer(QString(1500, QLatin1Char('a')));
+    BoxAnswerer boxes({QMessageBox::Ok});
+    composer->MessageEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(composer->MessageEdit(), Qt::Key_B);
+    QTRY_COMPARE(boxes.m_listTexts.size(), 1);
+    QVERIFY(boxes.m_listTexts[0].startsWith(QStringLiteral("Your message is too long.")));
+    QCOMPARE(composer->MessageEdit()->toPlainText(), QString(1500, QLatin1Char('a')));
+}
+
+void TestMessagingWindows::messageWindowShowsAndAnswers()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.h.Session().SetPref(LongPref::CloseOnReply, 0);
+    w.h.Session().SetPref(LongPref::NewMessageLocation, 4);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    auto message = MessageBody{QStringLiteral("id7"), QStringLiteral("Sunny today"),
+                               lines.join(QLatin1Char('\n')), QString()}
+                       .MakePacket();
+    message->AddHeader(WW::kAnn, QStringLiteral("MESSAGE"), WW::kBob);
+    w.h.Session().Dispatch(std::move(message));
+
+    QCOMPARE(OpenWindows<CMessageDlg>().size(), 1);
+    QPointer<CMessageDlg> window = OpenWindows<CMessageDlg>().first();
+    QCOMPARE(window->windowTitle(), QStringLiteral("From: Bob (bob@example.com)"));
+    QVERIFY(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(!window->QuotedBox()->isVisible());
+    QCOMPARE(window->TextView()->height(), MessageViewHeight(15, window->LineHeight()));
+    const QRect work = window->screen()->availableGeometry();
+    QCOMPARE(window->frameGeometry().bottomRight(), work.bottomRight());
+    // Add and Conf wait for the windows they hand over to.
+    QVERIFY(!window->Button(QStringLiteral("Add"))->isEnabled());
+    QVERIFY(!window->Button(QStringLiteral("Conf"))->isEnabled());
+    const QList<int> lefts = MessageButtonLefts(window->width());
+    QCOMPARE(window->Button(QStringLiteral("Conf"))->x(), lefts[0]);
+    QCOMPARE(window->Button(QStringLiteral("Close"))->x(), lefts[5]);
+
+    window->Button(QStringLiteral("Reply"))->click();
+    QCOMPARE(OpenWindows<CSendMessageDlg>().size(), 1);
+    CSendMessageDlg* reply = OpenWindows<CSendMessageDlg>().first();
+    QVERIFY(reply->QuotedBox()->toPlainText().startsWith(QStringLiteral("In response to:")));
+    QCOMPARE(reply->RecipientLine()->text(), QStringLiteral(" Bob "));
+    QVERIFY(!window.isNull() && window->isVisible()); // "Close On Reply" is 0
+    window->Button(QStringLiteral("Close"))->click();
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(w.Sent(4), (QStringList{QStringLiteral("MESSAGERECEIVED bob@example.com id7"),
+                                     QStringLiteral("INCOMING bob@example.com"),
+                                     QStringLiteral("MESSAGEREAD bob@example.com id7"),
+                                     QStringLiteral("MESSAGEREAD bob@example.com id7")}));
+
+    // Block's Yes puts the sender on the block list.
+    w.Dispatch(SignedOnSession::FromUser(
+        QStringLiteral("MESSAGE"), WW::kCarol,
+        {QStringLiteral("id8"), QString(), QStringLiteral("x"), QString()}));
+    CMessageDlg* second = nullptr;
+    for (CMessageDlg* d : OpenWindows<CMessageDlg>())
+        second = d;
+    QVERIFY(second);
+    QCOMPARE(second->windowTitle(), QStringLiteral("From: Carol (carol@example.com)"));
+    BoxAnswerer boxes({QMessageBox::Yes});
+    second->Button(QStringLiteral("Block"))->click();
+    QCOMPARE(boxes.m_listTexts,
+             QStringList{QStringLiteral("Are you sure you want to block this person?")});
+    QVERIFY(w.h.m_contacts.IsBlocked(WW::kCarol));
+}
+
+void TestMessagingWindows::messageWindowLinksOpenInTheBrowser()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    const QString text = QStringLiteral("go http://www.example.org/a now");
+    w.Dispatch(SignedOnSession::FromUser(QStringLiteral("MESSAGE"), QStringLiteral("x@example.com"),
+                                         {QStringLiteral("id1"), QString(), text, QString()}));
+    CMessageDlg* window = OpenWindows<CMessageDlg>().value(0);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("From: x@example.com"));
+    CMessageTextView* view = window->TextView();
+    QCOMPARE(view->Links().size(), 2);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(text.indexOf(QStringLiteral("example")) + 2);
+    QCOMPARE(cursor.charFormat().fontUnderline(), true);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(cursor).center());
+    QCOMPARE(w.browser.m_listOpened, (QStringList{QStringLiteral("http://www.example.org/a"),
+                                                  QStringLiteral("http://www.example.org/a")}));
+
+    // Typing changes nothing; Ctrl+X closes and tells the sender.
+    QTest::keyClicks(view, QStringLiteral("abc"));
+    QCOMPARE(view->toPlainText(), text);
+    QPointer<CMessageDlg> guard(window);
+    QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(w.Sent(2).last(), QStringLiteral("MESSAGEREAD x@example.com id1"));
+}
+
+void TestMessagingWindows::logWindowLoadsSavesRemovesAndEnds()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.Answer(QStringLiteral("REQUESTLOG"), [] {
+        ServerPacket log(QStringLiteral("LOG"));
+        log.Str(AllLogKey());
+        Packet& p = const_cast<Packet&>(log.Get());
+        p.AddStringParam(WW::kAnn);
+        p.AddStringParam(WW::kBob);
+        p.AddStringParam(QStringLiteral("3 4 2026 9 0 0"));
+        p.AddLongParam(0);
+        AddPacketParam(p, *MessagingFixtures::StoredMessage(WW::kBob, WW::kAnn, "r1", "from bob"));
+        p.AddStringParam(WW::kBob);
+        p.AddStringParam(WW::kAnn);
+        p.AddStringParam(QStringLiteral("3 4 2026 10 0 0"));
+        p.AddLongParam(1);
+        AddPacketParam(p, *MessagingFixtures::StoredMessage(WW::kAnn, WW::kBob, "s1", "to bob"));
+        return log.Take();
+    });
+    w.Answer(QStringLiteral("REQUESTNEXTLOG"),
+             [] { return ServerPacket(QStringLiteral("LOGDONE")).Str(AllLogKey()).Take(); });
+
+    w.windows.Controller().OpenLog(AllLogKey(), QString());
+    QTRY_COMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+    QPointer<CLogDlg> log = OpenWindows<CLogDlg>().value(0);
+    QVERIFY(log);
+    QCOMPARE(log->windowTitle(), QStringLiteral("Log for  (ALL)"));
+    QVERIFY(!log->Button(QStringLiteral("Get All"))->isEnabled());
+    QVERIFY(!log->Button(QStringLiteral("More"))->isEnabled());
+    QCOMPARE(log->CountLabel()->text(), QStringLiteral("Count: 2"));
+    const QAbstractItemModel* rows = log->List()->model();
+    QCOMPARE(rows->index(0, 2).data().toString(), QStringLiteral("to bob"));
+    QVERIFY(rows->index(0, 0).data(Qt::DecorationRole).isValid());
+
+    // Save... through the file dialog, into the folder it then remembers.
+    QTemporaryDir dir;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog->selectedFiles().value(0).endsWith(QStringLiteral("MsgArchive.txt")));
+        dialog->selectFile(dir.filePath(QStringLiteral("log.txt")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    log->OnSave();
+    QFile saved(dir.filePath(QStringLiteral("log.txt")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll().count("\r\n----------\r\n"), 2);
+    QCOMPARE(w.h.m_pSettings->Get(SettingKey::ViewLogSaveDialog), QDir(dir.path()).absolutePath());
+
+    // Remove the selected row.
+    log->List()->selectionModel()->select(rows->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    {
+        BoxAnswerer boxes({QMessageBox::Yes});
+        QTest::keyClick(log->List(), Qt::Key_Delete);
+        QCOMPARE(boxes.m_listTexts.size(), 1);
+    }
+    QCOMPARE(log->CountLabel()->text(), QStringLiteral("Count: 1"));
+
+    // Closing hides it; it still takes receipts; Done ends it with the read receipts.
+    log->close();
+    QVERIFY(!log.isNull() && !log->isVisible());
+    QVERIFY(w.windows.Controller().Logs().Find(AllLogKey()));
+    log->OnDone();
+    QTRY_VERIFY(log.isNull());
+    QCOMPARE(w.windows.Controller().Logs().Count(), 0);
+    const QStringList sent = w.Sent(4);
+    QCOMPARE(sent.mid(0, 2), (QStringList{QStringLiteral("REQUESTLOG server ALL"),
+                                          QStringLiteral("REQUESTNEXTLOG server ALL")}));
+    QCOMPARE(sent.mid(2), (QStringList{QStringLiteral("REMOVELOGENTRY server bob@example.com "
+                                                      "ann@example.com s1"),
+                                       QStringLiteral("MESSAGEREAD bob@example.com r1")}));
+}
+
+void TestMessagingWindows::onlineUsersListAndMessage()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.Answer(QStringLiteral("BROWSEONLINE"), [] {
+        return ServerPacket(QStringLiteral("ONLINEUSERS"))
+            .Str(WW::kBob)
+            .Str(QStringLiteral("Bob"))
+            .Str(QStringLiteral("zed@example.com"))
+            .Str(QStringLiteral("Zed"))
+            .Take();
+    });
+    QPointer<COnlineUsersDlg> online = w.windows.OpenOnlineUsers();
+    QTRY_COMPARE(online->List()->topLevelItemCount(), 2);
+    QCOMPARE(online->List()->topLevelItem(0)->text(1), QStringLiteral("zed@example.com"));
+    QCOMPARE(online->CountLabel()->text(), QStringLiteral("Count: 2"));
+    QCOMPARE(w.windows.OpenOnlineUsers(), online.data());
+
+    QTreeWidgetItem* zed = online->List()->topLevelItem(0);
+    const QPoint zedRow = online->List()->visualItemRect(zed).center();
+    QTest::mouseClick(online->List()->viewport(), Qt::LeftButton, {}, zedRow);
+    QTest::mouseDClick(online->List()->viewport(), Qt::LeftButton, {}, zedRow);
+    CSendMessageDlg* composer = w.windows.CurrentComposer();
+    QVERIFY(composer);
+    QCOMPARE(composer->RecipientLine()->text(), QStringLiteral(" Zed "));
+    QCOMPARE(w.Sent(2), (QStringList{QStringLiteral("BROWSEONLINE server"),
+                                     QStringLiteral("INCOMING zed@example.com")}));
+}
+
+void TestMessagingWindows::findListsResults()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.Answer(QStringLiteral("FINDWITHONLINE"), [] {
+        ServerPacket reply(QStringLiteral("FINDWITHONLINERESPONSE"));
+        reply.Str(QStringLiteral("OK"));
+        for (const auto& [email, online] :
+             {std::pair{"a@x.org", 1}, {"b@x.org", 0}, {"c@x.org", 1}})
+            reply.Str(QLatin1String(email))
+                .Str(QStringLiteral("nick"))
+                .Str("f")
+                .Str("l")
+                .Long(online);
+        return reply.Take();
+    });
+    CFindDlg find(w.windows);
+    find.show();
+    find.NicknameEdit()->setText(QStringLiteral("ab*"));
+    find.OnLookup();
+    QCOMPARE(find.ResultsBox()->title(), QStringLiteral("Results: 3"));
+    QCOMPARE(find.Results()->topLevelItemCount(), 3);
+    QCOMPARE(find.Results()->topLevelItem(0)->text(1), QStringLiteral("c@x.org"));
+    QVERIFY(!find.AddButton()->isEnabled());
+    QCOMPARE(w.Sent(1), QStringList{QStringLiteral("FINDWITHONLINE server  %ab%%  ")});
+}
+
+QTEST_MAIN(TestMessagingWindows)
+#include "tst_messaging_windows.moc"
