@@ -10,20 +10,12 @@
 #include "ui/IconTextButton.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QLoggingCategory>
-#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
-#include <QUrl>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcContactView, "qv.contacts.view", QtWarningMsg)
 
 using namespace ContactListLayout;
 
@@ -54,18 +46,6 @@ QFont ButtonFont()
     return font;
 }
 
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList paths;
-    if (!data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
-
 } // namespace
 
 // ---- construction ---------------------------------------------------------------------------
@@ -94,7 +74,8 @@ void CContactListCtrl::Init(CContactList* model, IContactSession* session, ICont
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setMouseTracking(true);
     setAcceptDrops(true);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Contacts"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_pScrollBar = new QScrollBar(Qt::Vertical, this);
@@ -294,6 +275,7 @@ void CContactListCtrl::SetListFont(const QString& family, int pointSize)
     }
     m_nRowHeight = ContactListLayout::RowHeight(QFontMetrics(m_arrFonts[0]).height());
     m_pSwitch->SetCaptionFont(m_arrFonts[0]);
+    setFont(m_arrFonts[0]);
     m_pScrollBar->setSingleStep(m_nRowHeight);
     m_bLayoutDirty = true;
     Relayout();
@@ -550,6 +532,12 @@ void CContactListCtrl::paintEvent(QPaintEvent* event)
             if (placed.m_rect.intersects(clip))
                 PaintGroup(p, placed, clip);
         }
+        if (hasFocus()) {
+            if (const auto current = HitOf(m_keyCurrent)) {
+                p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+                p.drawRect(current->m_rect.adjusted(0, 0, -1, -1));
+            }
+        }
     }
     p.end();
     QFrame::paintEvent(event); // the frame
@@ -592,7 +580,9 @@ void CContactListCtrl::PaintRow(QPainter& p, const ContactEntry& entry, const QR
     p.setFont(ListFont(RowFont(entry)));
     p.setPen(ResolveColour(RowTextColour(entry, isHover || isDrop, pressed)));
     const QRect name = NameRect(rect.width(), rect.height()).translated(rect.topLeft());
-    p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.m_strNickname);
+    // A contact without a nickname is shown by its address rather than as an empty line.
+    const QString& text = entry.m_strNickname.isEmpty() ? entry.m_strEmail : entry.m_strNickname;
+    p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 
     const QSize icon(kIconSize, kIconSize);
     const QPoint corner = IndicatorRect(rect.height()).translated(rect.topLeft()).topLeft();
@@ -617,6 +607,22 @@ void CContactListCtrl::PaintRow(QPainter& p, const ContactEntry& entry, const QR
         p.fillRect(typing, BackgroundColour());
         p.drawPixmap(typing.topLeft(), CIconStore::Pixmap(IconId::IndicatorTyping, icon));
     }
+}
+
+void CContactListCtrl::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    if (!HitOf(m_keyCurrent)) {
+        const QList<ItemKey> items = KeyboardItems();
+        m_keyCurrent = items.isEmpty() ? ItemKey() : items.first();
+    }
+    RepaintItem(m_keyCurrent);
+}
+
+void CContactListCtrl::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    RepaintItem(m_keyCurrent);
 }
 
 void CContactListCtrl::changeEvent(QEvent* event)
@@ -688,368 +694,4 @@ void CContactListCtrl::wheelEvent(QWheelEvent* event)
                      m_nRowHeight * std::abs(steps), m_pScrollBar->maximum());
     m_pScrollBar->setValue(target);
     event->accept();
-}
-
-// ---- pointer --------------------------------------------------------------------------------
-
-void CContactListCtrl::SetHover(const ItemKey& key, bool pressed)
-{
-    if (key == m_keyHover && pressed == m_bPressed)
-        return;
-    const ItemKey old = m_keyHover;
-    m_keyHover = key;
-    m_bPressed = pressed;
-    RepaintItem(old);
-    RepaintItem(key);
-}
-
-void CContactListCtrl::ClearPointerState()
-{
-    const ItemKey old = m_keyHover;
-    m_keyHover = {};
-    m_bPressed = false;
-    m_bDragArmed = false;
-    HideTip();
-    m_timerTooltip.stop();
-    if (old.IsSet() && !m_bLayoutDirty)
-        RepaintItem(old);
-}
-
-void CContactListCtrl::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    m_ptLastMove = pos;
-    if (m_bDragArmed && (event->buttons() & Qt::LeftButton) &&
-        (pos - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
-        m_bDragArmed = false;
-        if (const ContactEntry* entry = EntryOf(m_keyHover)) {
-            StartDrag(*entry);
-            return;
-        }
-    }
-    const auto hit = HitTest(pos);
-    if (!hit) {
-        if (m_keyHover.IsSet())
-            ClearPointerState();
-        return;
-    }
-    setCursor(Qt::ArrowCursor);
-    const ItemKey key = KeyOf(*hit);
-    if (!(key == m_keyHover)) {
-        HideTip();
-        m_bDragArmed = false;
-        SetHover(key, bool(event->buttons() & Qt::LeftButton));
-    }
-    // The tooltip comes once the pointer has rested for a tick.
-    bool tipAllowed = false;
-    if (hit->m_pEntry)
-        tipAllowed = hit->m_pEntry->m_bShown || m_pModel->IsShowOffline();
-    else
-        tipAllowed =
-            !hit->m_pGroup->m_bOfflineGroup && pos.x() - hit->m_rect.x() >= kIndicatorWidth;
-    if (tipAllowed) {
-        m_ptTipTick = pos;
-        m_timerTooltip.start();
-    } else {
-        HideTip();
-        m_timerTooltip.stop();
-    }
-}
-
-void CContactListCtrl::OnTooltipTick()
-{
-    const QPoint pos = m_ptLastMove;
-    const auto hit = HitTest(pos);
-    const bool atRest = PointerAtRest(m_ptTipTick, pos);
-    m_ptTipTick = pos;
-    if (!hit || !(KeyOf(*hit) == m_keyHover) || !atRest) {
-        m_timerTooltip.stop();
-        return;
-    }
-    if (hit->m_pEntry) {
-        if (!RowTooltipAllowed(*hit->m_pGroup, *hit->m_pEntry, m_pModel->IsShowOffline())) {
-            m_timerTooltip.stop();
-            return;
-        }
-        ShowTip(hit->m_pEntry->m_strEmail);
-    } else if (!hit->m_pGroup->m_bOfflineGroup) {
-        ShowTip(GroupTooltip(m_pModel->CountGroup(hit->m_pGroup)));
-    } else {
-        m_timerTooltip.stop();
-    }
-}
-
-void CContactListCtrl::ShowTip(const QString& text)
-{
-    m_pTip->ShowAt(text, mapToGlobal(m_ptLastMove), kCursorHeight);
-}
-
-void CContactListCtrl::HideTip()
-{
-    m_pTip->hide();
-}
-
-void CContactListCtrl::leaveEvent(QEvent* event)
-{
-    QFrame::leaveEvent(event);
-    ClearPointerState();
-}
-
-void CContactListCtrl::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    m_ptLastMove = pos;
-    m_pCommands->SetCtrlDown(event->modifiers() & Qt::ControlModifier);
-    if (m_pModel->GetState() == 0) {
-        if (event->button() == Qt::LeftButton) {
-            m_pModel->SetState(1);
-            m_pCommands->Session().SignOnAsked();
-        }
-        return;
-    }
-    const auto hit = HitTest(pos);
-    if (!hit)
-        return;
-    const ItemKey key = KeyOf(*hit);
-    const int x = pos.x() - hit->m_rect.x();
-    m_timerTooltip.stop();
-    HideTip();
-    if (!hit->m_pEntry) {
-        const ContactGroup& group = *hit->m_pGroup;
-        if (event->button() == Qt::LeftButton && HitExpandButton(x)) {
-            m_pModel->SetGroupExpanded(&group, !group.m_bExpanded);
-        } else if (event->button() == Qt::RightButton && !group.m_bOfflineGroup &&
-                   !HitExpandButton(x)) {
-            ShowGroupMenu(group, event->globalPosition().toPoint());
-        }
-        return;
-    }
-    const ContactEntry& entry = *hit->m_pEntry;
-    const RowArea area = HitRow(x, hit->m_rect.width(), entry.IsTyping());
-    if (event->button() == Qt::LeftButton) {
-        SetHover(key, true);
-        m_ptPress = pos;
-        m_bDragArmed = area == RowArea::Name;
-    } else if (event->button() == Qt::RightButton) {
-        SetHover(key, true);
-        if (area == RowArea::Name)
-            ShowRowMenu(entry, event->globalPosition().toPoint());
-        m_bPressed = false;
-        RepaintItem(key);
-    }
-}
-
-void CContactListCtrl::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint pos = event->position().toPoint();
-    m_pCommands->SetCtrlDown(event->modifiers() & Qt::ControlModifier);
-    const bool wasPressed = m_bPressed;
-    const bool armed = std::exchange(m_bDragArmed, false);
-    m_bPressed = false;
-    RepaintItem(m_keyHover);
-    const auto hit = HitTest(pos);
-    if (!hit || !hit->m_pEntry || !wasPressed || !(KeyOf(*hit) == m_keyHover))
-        return;
-    const ContactRef row = ContactRef::Of(*hit->m_pEntry);
-    const RowArea area =
-        HitRow(pos.x() - hit->m_rect.x(), hit->m_rect.width(), hit->m_pEntry->IsTyping());
-    if (area == RowArea::Name && armed)
-        m_pCommands->StartMessage(row, QString());
-    else if (area == RowArea::Indicator)
-        m_pCommands->OpenHeldMessages(row);
-}
-
-void CContactListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    const auto hit = HitTest(pos);
-    if (event->button() != Qt::LeftButton || !hit) {
-        QFrame::mouseDoubleClickEvent(event);
-        return;
-    }
-    if (!hit->m_pEntry) {
-        // A double click on the name toggles; on the expand button the second press does.
-        const ContactGroup& group = *hit->m_pGroup;
-        m_pModel->SetGroupExpanded(&group, !group.m_bExpanded);
-        return;
-    }
-    mousePressEvent(event); // a quick second click on a row is one more click
-}
-
-void CContactListCtrl::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Control)
-        m_pCommands->SetCtrlDown(true);
-    QFrame::keyPressEvent(event);
-}
-
-void CContactListCtrl::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Control)
-        m_pCommands->SetCtrlDown(false);
-    QFrame::keyReleaseEvent(event);
-}
-
-// ---- menus ----------------------------------------------------------------------------------
-
-void CContactListCtrl::ShowRowMenu(const ContactEntry& entry, const QPoint& global)
-{
-    const RowMenu which = m_pCommands->MenuFor(entry);
-    const ContactRef row = ContactRef::Of(entry); // the entry may go while the menu is open
-    CIconMenu* menu = RowMenuWidget(which);
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator())
-            action->setEnabled(
-                m_pCommands->IsRowItemEnabled(which, RowCommand(action->data().toInt())));
-    }
-    const QPointer<CContactListCtrl> alive(this);
-    QAction* chosen = menu->exec(global);
-    if (alive && chosen)
-        m_pCommands->RunRowCommand(row, RowCommand(chosen->data().toInt()));
-}
-
-void CContactListCtrl::ShowGroupMenu(const ContactGroup& group, const QPoint& global)
-{
-    const QString name = group.m_strName;
-    for (QAction* action : m_pGroupMenu->actions()) {
-        if (!action->isSeparator())
-            action->setEnabled(
-                m_pCommands->IsGroupItemEnabled(GroupCommand(action->data().toInt())));
-    }
-    const QPointer<CContactListCtrl> alive(this);
-    QAction* chosen = m_pGroupMenu->exec(global);
-    if (alive && chosen)
-        m_pCommands->RunGroupCommand(name, GroupCommand(chosen->data().toInt()));
-}
-
-// ---- drag and drop --------------------------------------------------------------------------
-
-void CContactListCtrl::StartDrag(const ContactEntry& entry)
-{
-    const ContactRef row = ContactRef::Of(entry);
-    auto* data = new QMimeData; // owned by the drag
-    data->setData(ContactCommands::ContactDragFormat(),
-                  ContactCommands::EncodeContactDrag(row.m_strEmail, row.m_strNickname));
-    auto* drag = new QDrag(this); // deleted by Qt once the drag ends
-    drag->setMimeData(data);
-    m_keyDragSource = m_keyHover;
-    const QPointer<CContactListCtrl> alive(this);
-    const Qt::DropAction done = drag->exec(Qt::CopyAction);
-    if (!alive)
-        return;
-    m_keyDragSource = {};
-    m_bPressed = false;
-    RepaintItem(m_keyHover);
-    qCDebug(lcContactView) << "contact drag ended with" << done;
-}
-
-bool CContactListCtrl::AcceptsDrag(const QMimeData* data) const
-{
-    return data->hasText() || !LocalFiles(data).isEmpty();
-}
-
-void CContactListCtrl::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (AcceptsDrag(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void CContactListCtrl::dragMoveEvent(QDragMoveEvent* event)
-{
-    const auto hit = HitTest(event->position().toPoint());
-    ItemKey key;
-    if (hit && hit->m_pEntry && AcceptsDrag(event->mimeData()))
-        key = KeyOf(*hit);
-    if (key.IsSet() && key == m_keyDragSource)
-        key = {};
-    if (!(key == m_keyDrop)) {
-        const ItemKey old = std::exchange(m_keyDrop, key);
-        RepaintItem(old);
-        RepaintItem(key);
-    }
-    if (key.IsSet()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept(hit->m_rect);
-    } else {
-        event->ignore();
-    }
-}
-
-void CContactListCtrl::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    QFrame::dragLeaveEvent(event);
-    RepaintItem(std::exchange(m_keyDrop, {}));
-}
-
-void CContactListCtrl::dropEvent(QDropEvent* event)
-{
-    RepaintItem(std::exchange(m_keyDrop, {}));
-    const auto hit = HitTest(event->position().toPoint());
-    if (!hit || !hit->m_pEntry || KeyOf(*hit) == m_keyDragSource) {
-        event->ignore();
-        return;
-    }
-    const ContactEntry& entry = *hit->m_pEntry;
-    const ContactRef row = ContactRef::Of(entry);
-    const QMimeData* data = event->mimeData();
-    const QStringList files = LocalFiles(data);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    if (!files.isEmpty()) {
-        switch (FileDropAction(entry, m_pCommands->Session().UserEmail())) {
-        case FileDrop::Ignore:
-            return;
-        case FileDrop::SelfError:
-            m_pCommands->ShowMessage(SelfFileDropMessage());
-            return;
-        case FileDrop::Offer:
-            m_pCommands->OfferFiles(row, files);
-            return;
-        }
-        return;
-    }
-    if (data->hasText()) {
-        if (const auto start = DroppedTextMessage(entry, data->text()))
-            m_pCommands->StartMessage(row, *start);
-    }
-}
-
-// ---- the tooltip window ---------------------------------------------------------------------
-
-CListTipWnd::CListTipWnd(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
-{
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    m_font = QFont(DefaultFontFamily());
-    m_font.setPointSize(10);
-}
-
-void CListTipWnd::ShowAt(const QString& text, const QPoint& globalPointer, int cursorHeight)
-{
-    m_strText = text;
-    const QFontMetrics metrics(m_font);
-    const QSize size = TooltipSize(QSize(metrics.horizontalAdvance(text), metrics.height()));
-    const QScreen* screen = QGuiApplication::screenAt(globalPointer);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(QPoint(0, 0), QSize(1 << 16, 1 << 16));
-    setGeometry(QRect(TooltipPosition(globalPointer, size, area, cursorHeight), size));
-    show();
-    update();
-}
-
-void CListTipWnd::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::ToolTipBase));
-    p.setPen(palette().color(QPalette::ToolTipText));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setFont(m_font);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_strText);
 }

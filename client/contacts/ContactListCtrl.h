@@ -7,10 +7,13 @@
 //
 // The model's signals drive the drawing: entriesChanged repaints that contact's rows only,
 // groupChanged its header, layoutChanged marks the layout stale; it is computed once before
-// the next paint or hit test.
+// the next paint or hit test. From the keyboard: the arrows walk headers and rows, Enter or
+// Space sends a message or toggles a group, Left and Right collapse and expand, the menu key
+// (or Shift+F10) opens the item's menu.
 
 #include "contacts/ContactCommands.h"
 #include "contacts/ContactListLayout.h"
+#include "contacts/ListTipWnd.h"
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
@@ -28,7 +31,6 @@
 class CIconButton;
 class CIconMenu;
 class CIconTextButton;
-class CListTipWnd;
 class CSessionWnd;
 class CSettingsStore;
 class QAction;
@@ -102,6 +104,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // What lies under a point of the pane.
@@ -129,6 +133,10 @@ private:
     void ScheduleLayout();
     QRect ClientRect() const;
     std::optional<Hit> HitTest(const QPoint& pos);
+    std::optional<Hit> HitOf(const ItemKey& key);
+    // Headers and visible rows in order: what the arrow keys walk through.
+    QList<ItemKey> KeyboardItems();
+    void SetCurrent(const ItemKey& key);
     ItemKey KeyOf(const Hit& hit) const;
     const ContactGroup* GroupOf(const ItemKey& key) const;
     const ContactEntry* EntryOf(const ItemKey& key) const;
@@ -177,6 +185,7 @@ private:
     ItemKey m_keyHover;
     bool m_bPressed = false;
     ItemKey m_keyDrop;
+    ItemKey m_keyCurrent;    // the keyboard's item
     ItemKey m_keyDragSource; // the row whose own drag runs
     QPoint m_ptPress;
     bool m_bDragArmed = false; // pressed on a name: a move starts a drag, a release a message
@@ -195,22 +204,4 @@ private:
     std::function<void()> m_fnConference;
     std::function<void()> m_fnFind;
     std::function<void()> m_fnAdd;
-};
-
-// The pane's one tooltip: a borderless pop-up that never takes the focus, its text centred on
-// one line in Arial 10 points.
-class CListTipWnd : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CListTipWnd(QWidget* parent);
-    void ShowAt(const QString& text, const QPoint& globalPointer, int cursorHeight);
-    QString Text() const { return m_strText; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_strText;
-    QFont m_font;
 };

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -119,6 +120,8 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
 
+    connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
+
     m_pMessaging = std::make_unique<CMessagingWindows>(
         CMessagingWindows::Services{*m_pSession, *this, m_sounds, m_settings, m_browser});
     if (rgb)
@@ -193,13 +196,15 @@ CMainDlg::~CMainDlg()
 
 void CMainDlg::Start()
 {
+    QString registered;
     if (m_settings.Get(SettingKey::FirstTime) != 0) {
         CWelcomeDlg welcome(m_settings, qEnvironmentVariable("http_proxy"), this);
         RunModal(welcome);
-        RunNewUserDialog();
+        if (const auto account = RunNewUserDialog())
+            registered = account->email; // the login dialog offers the new address
         m_settings.Set(SettingKey::FirstTime, 0);
     }
-    m_pSession->SignOn(1, QString());
+    m_pSession->SignOn(1, registered);
 }
 
 // --- Building ----------------------------------------------------------------------------------
@@ -423,6 +428,10 @@ void CMainDlg::SetAwayButton(bool away)
 
 void CMainDlg::EnableSignedOnMenus(bool enabled)
 {
+    // Signed on: the pane leaves its sign-on prompt even for a user without groups (whose
+    // list would otherwise keep offering to sign on).
+    if (enabled && m_contacts.GetState() == 0)
+        m_contacts.SetState(1);
     if (!enabled) {
         // Signed off: the next sign-on brings its own password.
         m_strSignOnPassword.clear();

@@ -11,6 +11,7 @@
 #include "shell/NewUserDlg.h"
 #include "shell/StatusLine.h"
 #include "shell/WelcomeDlg.h"
+#include "ui/IconButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,7 @@ private slots:
         CMainDlg& main = m_env->Main();
         bool welcomed = false;
         QString registered;
+        QString offered;
         WhenModal<CWelcomeDlg>([&](CWelcomeDlg* dlg) {
             welcomed = true;
             QVERIFY(!dlg->UseProxyBox()->isChecked());
@@ -95,7 +97,10 @@ private slots:
             WhenModal<QMessageBox>([&](QMessageBox* box) {
                 registered = box->text();
                 box->accept();
-                WhenModal<CLoginDlg>([](CLoginDlg* login) { TypeLogin(login, kEmail, kPassword); });
+                WhenModal<CLoginDlg>([&](CLoginDlg* login) {
+                    offered = login->EmailBox()->currentText();
+                    TypeLogin(login, kEmail, kPassword);
+                });
             });
             dlg->SubmitButton()->click();
         });
@@ -103,10 +108,12 @@ private slots:
 
         QVERIFY(welcomed);
         QVERIFY(!registered.isEmpty());
+        QCOMPARE(offered, kEmail); // the login dialog offers the new account
         QCOMPARE(m_env->Settings().Get(SettingKey::FirstTime), 0);
         QTRY_VERIFY_WITH_TIMEOUT(main.Session().IsSignedOn() && main.StatusBox()->count() == 6,
                                  20000);
         QCOMPARE(main.StatusBox()->currentText(), QStringLiteral("Online"));
+        QVERIFY(main.Contacts().GetState() != 0); // no sign-on prompt for a user without groups
         QCOMPARE(main.TrayToolTip(), QStringLiteral("Quorvantis - ") + kEmail);
         QVERIFY(main.Action(CMainDlg::kCmdChangePassword)->isEnabled());
         // Once the offline messages and receipts are in, the status line shows the address.
@@ -137,7 +144,13 @@ private slots:
         emit box->activated(EntryIndex(box, QStringLiteral("Back")));
         QVERIFY(!main.Session().IsAway());
         QCOMPARE(box->currentText(), QStringLiteral("Back"));
-        // Neither change ends the session.
+        // The Away button toggles, and a choice made with it is the user's own.
+        main.AwayButton()->click();
+        QVERIFY(main.Session().IsAway());
+        QVERIFY(main.Session().IsManualAway());
+        main.AwayButton()->click();
+        QVERIFY(!main.Session().IsAway());
+        // None of it ends the session.
         QVERIFY(main.Session().IsSignedOn());
     }
 

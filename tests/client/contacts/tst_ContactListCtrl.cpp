@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -65,6 +66,10 @@ struct Pane : ContactWorld
     // the item (none: Escape).
     void RightClick(const QPoint& pos, std::function<QAction*(QMenu*)> inspect)
     {
+        OpenMenu([&] { QTest::mouseClick(m_pPane.get(), Qt::RightButton, {}, pos); }, inspect);
+    }
+    void OpenMenu(const std::function<void()>& act, std::function<QAction*(QMenu*)> inspect)
+    {
         bool seen = false;
         QTimer open; // scoped: a click that opens no menu leaves nothing behind
         open.setSingleShot(true);
@@ -81,7 +86,7 @@ struct Pane : ContactWorld
             }
         });
         open.start(0);
-        QTest::mouseClick(m_pPane.get(), Qt::RightButton, {}, pos);
+        act();
         QVERIFY(seen);
     }
     void Drop(const QPoint& pos, QMimeData* data)
@@ -229,6 +234,17 @@ private slots:
         QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, {},
                           p.NameOf(p.Entry("ann@example.com", "Friends")));
         QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
+        // A double click (as the window system delivers it) is one message, not two.
+        p.m_hooks.m_listCalls.clear();
+        const QPointF at = p.NameOf(p.Entry("ann@example.com", "Friends"));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, at, p.m_pPane->mapToGlobal(at), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(p.m_pPane.get(), &e);
+        }
+        QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
         // Ctrl-click with that composer open adds to it.
         QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, Qt::ControlModifier,
                           p.NameOf(p.Entry("me@example.com", "Work")));
@@ -338,6 +354,31 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(p.m_pPane.get(), &leave);
         QVERIFY(!p.m_pPane->TipWindow()->isVisible());
+    }
+
+    void keyboard()
+    {
+        Pane p;
+        p.m_pPane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.m_pPane.get()));
+        p.m_pPane->setFocus();
+        QCOMPARE(QApplication::focusWidget(), p.m_pPane.get());
+        CContactListCtrl* pane = p.m_pPane.get();
+        QTest::keyClick(pane, Qt::Key_Home); // the Friends header
+        QTest::keyClick(pane, Qt::Key_Down); // Ann
+        QTest::keyClick(pane, Qt::Key_Return);
+        QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
+        p.OpenMenu([&] { QTest::keyClick(pane, Qt::Key_Menu); },
+                   [&](QMenu* m) -> QAction* {
+                       [&] { QCOMPARE(m, p.m_pPane->RowMenuWidget(RowMenu::Online)); }();
+                       return nullptr;
+                   });
+        QTest::keyClick(pane, Qt::Key_Left); // back to the header
+        QTest::keyClick(pane, Qt::Key_Left); // collapses it
+        QVERIFY(!p.m_list.FindGroup("Friends")->m_bExpanded);
+        QCOMPARE(p.m_session.m_listSent, QStringList{"SETGROUPVISIBILITY SERVER Friends 0"});
+        QTest::keyClick(pane, Qt::Key_Space);
+        QVERIFY(p.m_list.FindGroup("Friends")->m_bExpanded);
     }
 
     void signOnPrompt()
