@@ -1,11 +1,12 @@
 #pragma once
 
-// One peer connection of the message server: a non-blocking socket, the framer that turns its
-// bytes into packets, the flood guard, the outgoing bytes of the current turn, and the state of
-// the user signed on over it.
+// One peer connection as the server's own thread sees it: the outgoing bytes of the current
+// turn and those waiting for their commit to reach the disk, the packets held while a password
+// is checked, and the state of the user signed on over it. The socket itself lives on a
+// socket thread (CIoWorker).
 
+#include "IoWorker.h"
 #include "Packet.h"
-#include "PacketFramer.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,11 +14,9 @@
 #include <QSet>
 #include <QString>
 
-#include <chrono>
 #include <deque>
 #include <memory>
 
-class QTcpSocket;
 class CClientConnection;
 
 // What a connection reports to whoever runs it.
@@ -30,24 +29,15 @@ public:
     virtual void OnQueue(CClientConnection& conn) = 0; // about to queue bytes for the peer
 };
 
-struct CFloodLimits
-{
-    int m_nRatePerSecond = 200;
-    int m_nBurst = 1000;
-    qint64 m_nMaxMessageBytes = 256 * 1024;
-    qint64 m_nMaxUnsentBytes = 16 * 1024 * 1024; // a peer that stops reading is dropped
-    int m_nMaxBacklog = 1000;                    // packets held while a password is checked
-};
-
 class CClientConnection : public QObject
 {
     Q_OBJECT
 public:
-    using Clock = std::chrono::steady_clock;
-
-    CClientConnection(QTcpSocket* socket, IConnectionOwner& owner, const CFloodLimits& limits,
-                      QObject* parent = nullptr);
+    CClientConnection(quint64 id, QString peerAddress, CIoWorker& io, IConnectionOwner& owner,
+                      const CFloodLimits& limits, QObject* parent = nullptr);
     ~CClientConnection() override;
+
+    quint64 Id() const { return m_nId; }
 
     // Outgoing: bytes wait in the turn's buffer until Flush (after the turn's commit).
     void Queue(const Packet& packet);
@@ -62,7 +52,11 @@ public:
     void Drop();                         // close at once, discarding queued bytes
     bool IsClosed() const { return m_bClosed; }
 
-    QString PeerAddress() const;
+    // From the socket thread, through the server.
+    void OnPeerPacket(std::unique_ptr<Packet> packet);
+    void OnPeerClosed();
+
+    QString PeerAddress() const { return m_strPeerAddress; }
 
     // Packets held while the password of this connection is being checked.
     void SetAuthPending(bool pending) { m_bAuthPending = pending; }
@@ -86,18 +80,14 @@ public:
 
     bool m_bInTurnList = false; // listed for the end-of-turn flush
 
-private Q_SLOTS:
-    void OnReadyRead();
-    void OnDisconnected();
-
 private:
-    bool TakeToken();
     void Closed();
 
-    QTcpSocket* m_pSocket; // child of this object
+    quint64 m_nId;
+    QString m_strPeerAddress;
+    CIoWorker& m_io;
     IConnectionOwner& m_owner;
     const CFloodLimits& m_limits;
-    PacketFramer m_framer;
     QByteArray m_baOut;
     std::deque<std::unique_ptr<Packet>> m_backlog;
     struct HeldOutput
@@ -107,8 +97,6 @@ private:
         bool m_bClose;
     };
     std::deque<HeldOutput> m_held;
-    double m_dTokens;
-    Clock::time_point m_lastRefill;
     bool m_bAuthPending = false;
     bool m_bCloseAfterFlush = false;
     bool m_bClosed = false;

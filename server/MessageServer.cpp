@@ -5,16 +5,51 @@
 #include "MessagingHandlers.h"
 #include "Presence.h"
 #include "ProfileHandlers.h"
+#include "ResourceLimits.h"
 #include "ServerTexts.h"
 #include "SignOnHandlers.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcServer, "qv.server", QtWarningMsg)
+
+// Hands each accepted descriptor to the server, which gives it to a socket thread.
+class CListener : public QTcpServer
+{
+public:
+    CListener(CMessageServer& server) : QTcpServer(&server), m_server(server) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_server.OnIncoming(descriptor); }
+
+private:
+    CMessageServer& m_server;
+};
+
+namespace {
+const QEvent::Type kInboxEvent = QEvent::Type(QEvent::registerEventType());
+
+QString PeerOf(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return QString();
+    QHostAddress host(reinterpret_cast<sockaddr*>(&address));
+    bool mapped = false;
+    const quint32 v4 = host.toIPv4Address(&mapped);
+    return (mapped ? QHostAddress(v4) : host).toString();
+}
+} // namespace
 
 const QString COutPacket::kServer = QStringLiteral("SERVER");
 
@@ -78,8 +113,14 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
 
 CMessageServer::~CMessageServer()
 {
-    // Connections go first: their close must not reach handlers that are already gone.
-    const auto connections = m_connections;
+    // The socket threads stop first, then the connections go: their close must not reach
+    // handlers that are already gone.
+    for (auto& thread : m_ioThreads) {
+        thread->quit();
+        thread->wait();
+    }
+    m_ioWorkers.clear();
+    const auto connections = m_mapConnections;
     for (CClientConnection* conn : connections)
         delete conn;
     m_db.commitTurn();
@@ -96,9 +137,25 @@ bool CMessageServer::Start(QString* error)
             QStringLiteral("cannot open the write-ahead log of %1").arg(m_options.m_strDatabase);
         return false;
     }
-    m_pListener = new QTcpServer(this);
-    m_pListener->setMaxPendingConnections(1024);
-    connect(m_pListener, &QTcpServer::newConnection, this, &CMessageServer::OnNewConnection);
+    for (int i = 0; i < m_options.m_nIoThreads; ++i) {
+        auto thread = std::make_unique<QThread>();
+        thread->setObjectName(QStringLiteral("qvserverd io"));
+        auto worker = std::make_unique<CIoWorker>(m_limits, *this);
+        worker->moveToThread(thread.get());
+        thread->start();
+        m_ioWorkers.push_back(std::move(worker));
+        m_ioThreads.push_back(std::move(thread));
+    }
+    m_pListener = new CListener(*this);
+    // Out of descriptors, the listening socket stays readable: without a pause the loop
+    // would spin on it. Connections are also capped below the open-file limit, leaving room
+    // for the database, the web server and the hashing threads.
+    connect(m_pListener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        m_pListener->pauseAccepting();
+        QTimer::singleShot(kAcceptPauseMs, this, [this] { UpdateAccepting(); });
+    });
+    const long files = OpenFileLimit();
+    m_nMaxConnections = files > 0 ? std::max<long>(1, files - kReservedFiles) : 1000;
     if (!m_pListener->listen(m_options.m_listenAddress, m_options.m_nPort)) {
         *error = m_pListener->errorString();
         return false;
@@ -116,12 +173,62 @@ qint64 CMessageServer::Now() const
     return QDateTime::currentSecsSinceEpoch();
 }
 
-void CMessageServer::OnNewConnection()
+void CMessageServer::OnIncoming(qintptr descriptor)
 {
-    while (QTcpSocket* socket = m_pListener->nextPendingConnection()) {
-        auto* conn = new CClientConnection(socket, *this, m_limits, this);
-        m_connections.insert(conn);
+    CIoWorker& io = *m_ioWorkers[m_nNextWorker++ % m_ioWorkers.size()];
+    const quint64 id = ++m_nNextConnection;
+    auto* conn = new CClientConnection(id, PeerOf(descriptor), io, *this, m_limits, this);
+    m_mapConnections.insert(id, conn);
+    io.Adopt(id, descriptor);
+    UpdateAccepting();
+}
+
+void CMessageServer::PushEvents(std::vector<CIoEvent>& events)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(m_inboxMutex);
+        wake = m_inbox.empty();
+        if (wake)
+            m_inbox.swap(events);
+        else
+            for (CIoEvent& e : events)
+                m_inbox.push_back(std::move(e));
     }
+    events.clear();
+    if (wake)
+        QCoreApplication::postEvent(this, new QEvent(kInboxEvent));
+}
+
+bool CMessageServer::event(QEvent* e)
+{
+    if (e->type() != kInboxEvent)
+        return QObject::event(e);
+    std::vector<CIoEvent> events;
+    {
+        std::lock_guard lock(m_inboxMutex);
+        events.swap(m_inbox);
+    }
+    for (CIoEvent& ev : events) {
+        CClientConnection* conn = m_mapConnections.value(ev.m_nConn);
+        if (!conn)
+            continue; // closed here already
+        if (ev.m_pPacket)
+            conn->OnPeerPacket(std::move(ev.m_pPacket));
+        else
+            conn->OnPeerClosed();
+    }
+    return true;
+}
+
+void CMessageServer::UpdateAccepting()
+{
+    if (!m_pListener)
+        return;
+    if (m_mapConnections.size() >= m_nMaxConnections)
+        m_pListener->pauseAccepting();
+    else
+        m_pListener->resumeAccepting();
 }
 
 void CMessageServer::SendError(CClientConnection& conn, const QString& text)
@@ -320,8 +427,9 @@ void CMessageServer::SignOff(CClientConnection& conn)
 
 void CMessageServer::OnClosed(CClientConnection& conn)
 {
-    if (!m_connections.remove(&conn))
+    if (!m_mapConnections.remove(conn.Id()))
         return;
+    UpdateAccepting();
     if (conn.SignedOn())
         RunGuarded(nullptr, [&] { SignOff(conn); });
     conn.deleteLater();

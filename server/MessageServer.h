@@ -21,11 +21,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QTcpServer;
 class CPresence;
 class CCommitSyncer;
+class CListener;
+class QThread;
 class CSignOnHandlers;
 class CContactHandlers;
 class CMessagingHandlers;
@@ -61,7 +64,7 @@ private:
     Packet m_packet;
 };
 
-class CMessageServer : public QObject, public IConnectionOwner
+class CMessageServer : public QObject, public IConnectionOwner, public IIoSink
 {
     Q_OBJECT
 public:
@@ -69,6 +72,8 @@ public:
     // not once per packet) and at most kMaxTurnMs.
     static constexpr int kMinTurnMs = 2;
     static constexpr int kMaxTurnMs = 5;
+    static constexpr int kAcceptPauseMs = 100;
+    static constexpr long kReservedFiles = 64;
 
     explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
     ~CMessageServer() override;
@@ -88,7 +93,7 @@ public:
     // The connection of a signed-on user, or null.
     CClientConnection* FindOnline(const QString& email) const { return m_mapOnline.value(email); }
     const QHash<QString, CClientConnection*>& Online() const { return m_mapOnline; }
-    int ConnectionCount() const { return int(m_connections.size()); }
+    int ConnectionCount() const { return int(m_mapConnections.size()); }
 
     void Send(CClientConnection& conn, const COutPacket& out) { conn.Queue(out.packet()); }
     void SendError(CClientConnection& conn, const QString& text);
@@ -108,10 +113,16 @@ public:
     void OnClosed(CClientConnection& conn) override;
     void OnQueue(CClientConnection& conn) override;
 
-private Q_SLOTS:
-    void OnNewConnection();
+    // IIoSink: packets and closes from the socket threads.
+    void PushEvents(std::vector<CIoEvent>& events) override;
+
+    void OnIncoming(qintptr descriptor); // a new peer, from the listener
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
+    void UpdateAccepting();
     void ScheduleEndOfTurn();
     void EndTurn();
     void OnSynced(quint64 turn, bool ok);
@@ -122,7 +133,13 @@ private:
     CUserStore m_store;
     CCommandTable m_commands;
     std::unique_ptr<CPasswordHasher> m_pHasher;
-    QTcpServer* m_pListener = nullptr; // child
+    CListener* m_pListener = nullptr; // child
+    std::vector<std::unique_ptr<QThread>> m_ioThreads;
+    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // live on m_ioThreads
+    size_t m_nNextWorker = 0;
+    quint64 m_nNextConnection = 0;
+    std::mutex m_inboxMutex;
+    std::vector<CIoEvent> m_inbox; // guarded by m_inboxMutex
     std::unique_ptr<CPresence> m_pPresence;
     std::unique_ptr<CCommitSyncer> m_pSyncer;
     std::unique_ptr<CSignOnHandlers> m_pSignOn;
@@ -131,10 +148,11 @@ private:
     std::unique_ptr<CProfileHandlers> m_pProfile;
 
     QHash<QString, CClientConnection*> m_mapOnline;
-    QSet<CClientConnection*> m_connections;
+    QHash<quint64, CClientConnection*> m_mapConnections;
     QList<QPointer<CClientConnection>> m_listTurnOutput; // connections with bytes this turn
     QList<QPair<QPointer<CClientConnection>, qsizetype>> m_listHandlerMarks;
     int m_nHandlerDepth = 0;
+    qsizetype m_nMaxConnections = 1000;
     bool m_bTurnScheduled = false;
     QTimer m_turnTimer; // ends a turn that the loop's going idle has not ended
     QElapsedTimer m_lastCommit;

@@ -21,3 +21,9 @@ long RaiseOpenFileLimit(long wanted)
     }
     return long(limit.rlim_cur);
 }
+
+long OpenFileLimit()
+{
+    rlimit limit{};
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? long(limit.rlim_cur) : -1;
+}

@@ -27,6 +27,7 @@ const OptionDef kOptions[] = {
     {"pwhash-cost", "cost",
      "Password hash cost: interactive (default), moderate, or min (tests and load runs only)."},
     {"hash-threads", "n", "Threads that hash passwords (default 2)."},
+    {"io-threads", "n", "Threads that read and write the sockets (default 2)."},
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
     {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
@@ -142,6 +143,11 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         if (!ToInt(v, 1, 64, &n))
             return bad("hash-threads");
         m_nHashThreads = int(n);
+    }
+    if (const QString v = value("io-threads"); !v.isEmpty()) {
+        if (!ToInt(v, 1, 64, &n))
+            return bad("io-threads");
+        m_nIoThreads = int(n);
     }
     if (const QString v = value("rate"); !v.isEmpty()) {
         if (!ToInt(v, 1, 1000000, &n))

@@ -23,6 +23,7 @@ struct CServerOptions
     QString m_strGuideAddress; // host:port listed on the guide page; empty: derived
     HashCost m_hashCost = HashCost::Interactive;
     int m_nHashThreads = 2;
+    int m_nIoThreads = 2;       // socket threads
     int m_nRatePerSecond = 200; // sustained packets per second per connection
     int m_nRateBurst = 1000;    // packets a connection may send in one burst
     qint64 m_nMaxMessageBytes = 256 * 1024;

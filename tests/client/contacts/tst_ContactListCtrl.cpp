@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -232,6 +233,17 @@ private slots:
         QVERIFY(p.m_hooks.m_listCalls.isEmpty());
         QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, {},
                           p.NameOf(p.Entry("ann@example.com", "Friends")));
+        QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
+        // A double click (as the window system delivers it) is one message, not two.
+        p.m_hooks.m_listCalls.clear();
+        const QPointF at = p.NameOf(p.Entry("ann@example.com", "Friends"));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, at, p.m_pPane->mapToGlobal(at), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(p.m_pPane.get(), &e);
+        }
         QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
         // Ctrl-click with that composer open adds to it.
         QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, Qt::ControlModifier,
