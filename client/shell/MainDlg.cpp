@@ -120,14 +120,15 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
 
-    connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
-
+    // Messages, composers, logs and the online users.
     m_pMessaging = std::make_unique<CMessagingWindows>(
         CMessagingWindows::Services{*m_pSession, *this, m_sounds, m_settings, m_browser});
     if (rgb)
         m_pMessaging->SetBackground(m_background);
     m_pMessaging->SetHeldMessageHooks([this](const QString& email) { NoteHeldMessage(email); },
                                       [this](const QString& email) { ClearHeldMessage(email); });
+
+    connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
 
     m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
     m_pPane->SetSettingsStore(&m_settings);
@@ -188,6 +189,9 @@ CMainDlg::~CMainDlg()
     CBaseDlg::SetMailboxDrain({});
     if (m_pTray)
         m_pTray->hide();
+    // The pane and the messaging windows use the session: they go first.
+    delete m_pPane;
+    m_pPane = nullptr;
     m_pMessaging.reset();
     m_pSession.reset();
     if (m_nArialFont >= 0)
@@ -471,7 +475,7 @@ void CMainDlg::CloseWindow(SessionWindow window)
     // The conference center and the file transfer window are not part of this program yet.
     if (window == SessionWindow::Composer && m_pMessaging) {
         if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
-            composer->reject();
+            composer->close();
     }
 }
 

@@ -130,7 +130,8 @@ public:
     QColor BackgroundColour() const { return m_background; }
 
 Q_SIGNALS:
-    // A left click on the icon while it blinks for held messages only, or command 32790.
+    // A left click on the icon while it blinks for held messages only, or command 32790 (the
+    // held messages are then shown).
     void heldMessagesRequested();
 
 protected:
@@ -162,7 +163,7 @@ private:
     std::unique_ptr<CDesktopIdleSampler> m_pIdleSampler;
     CSystemClock m_clock;
     std::unique_ptr<CSessionWnd> m_pSession;
-    std::unique_ptr<CMessagingWindows> m_pMessaging; // goes before the session
+    std::unique_ptr<CMessagingWindows> m_pMessaging;
     CTrayAttention m_attention;
 
     QWidget* m_pClient = nullptr;

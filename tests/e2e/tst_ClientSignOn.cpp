@@ -116,15 +116,13 @@ private slots:
         QVERIFY(main.Contacts().GetState() != 0); // no sign-on prompt for a user without groups
         QCOMPARE(main.TrayToolTip(), QStringLiteral("Quorvantis - ") + kEmail);
         QVERIFY(main.Action(CMainDlg::kCmdChangePassword)->isEnabled());
-        // Once the offline messages and receipts are in, the status line shows the address.
+        // The chain ends with the offline messages, and the status line shows the user's address.
         QTRY_COMPARE_WITH_TIMEOUT(main.StatusLine()->Text(), kEmail, 20000);
         // The status line walked through the sign-on in order.
-        const QStringList walk{QStringLiteral("Finding a server. . ."),
-                               QStringLiteral("Connecting. . ."),
-                               QStringLiteral("Verifying identity. . ."),
-                               QStringLiteral("Receiving preferences. . ."),
-                               QStringLiteral("Checking for offline messages..."),
-                               kEmail};
+        const QStringList walk{
+            QStringLiteral("Finding a server. . ."), QStringLiteral("Connecting. . ."),
+            QStringLiteral("Verifying identity. . ."), QStringLiteral("Receiving preferences. . ."),
+            QStringLiteral("Checking for offline messages...")};
         qsizetype at = 0;
         for (const QString& text : walk) {
             at = m_listStatus.indexOf(text, at);
