@@ -146,6 +146,7 @@ private:
     void SetHover(const ItemKey& key, bool pressed);
     void ClearPointerState();
     void OnTooltipTick();
+    void RestartRowTooltip(const ItemKey& key);
     void ShowTip(const QString& text);
     void HideTip();
     void OnScrollAction(int action);
