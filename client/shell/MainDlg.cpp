@@ -153,6 +153,9 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     hooks.viewLog = [this](const QString& email, const QString& nickname) {
         m_pMessaging->Controller().OpenLog(email, nickname);
     };
+    hooks.viewInfo = [this](const QString& email, const QString& nickname) {
+        m_pMessaging->OpenUserInfo(email, nickname);
+    };
     hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
     m_pPane->SetCommandHooks(std::move(hooks));
     // The conference center, Find and Add open windows that are not part of this program yet.
