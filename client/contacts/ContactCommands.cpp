@@ -462,6 +462,8 @@ void CContactCommands::ViewInfo(const ContactRef& row)
 
 void CContactCommands::UpdateNickname(const ContactRef& row)
 {
+    if (!Lookup(row))
+        return;
     Post(MakeUpdateNickname(row.m_strEmail));
     // CHANGENICKNAME stores the new name and ends the wait; Cancel leaves the old name.
     if (m_hooks.runWaitDialog)
@@ -470,6 +472,8 @@ void CContactCommands::UpdateNickname(const ContactRef& row)
 
 void CContactCommands::ToggleBlock(const ContactRef& row)
 {
+    if (!Lookup(row))
+        return;
     if (m_list.IsBlocked(row.m_strEmail))
         m_list.UnblockContact(row.m_strEmail);
     else
@@ -478,6 +482,10 @@ void CContactCommands::ToggleBlock(const ContactRef& row)
 
 void CContactCommands::RemoveUser(const ContactRef& row)
 {
+    // A row that went while its menu was open (a sign-off, the server's own edit) is not
+    // removed again: the packet would wait for the next sign-on.
+    if (!Lookup(row))
+        return;
     if (!row.m_bOfflineGroup) {
         Post(MakeDeleteNames({{row.m_strEmail, row.m_strGroup}}));
         m_list.RemoveContact(row.m_strEmail, row.m_strGroup);

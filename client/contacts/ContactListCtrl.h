@@ -13,6 +13,7 @@
 
 #include "contacts/ContactCommands.h"
 #include "contacts/ContactListLayout.h"
+#include "contacts/ListTipWnd.h"
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
@@ -30,7 +31,6 @@
 class CIconButton;
 class CIconMenu;
 class CIconTextButton;
-class CListTipWnd;
 class CSessionWnd;
 class CSettingsStore;
 class QAction;
@@ -106,6 +106,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // What lies under a point of the pane.
@@ -146,6 +147,7 @@ private:
     void SetHover(const ItemKey& key, bool pressed);
     void ClearPointerState();
     void OnTooltipTick();
+    void RestartRowTooltip(const ItemKey& key);
     void ShowTip(const QString& text);
     void HideTip();
     void OnScrollAction(int action);
@@ -204,22 +206,4 @@ private:
     std::function<void()> m_fnConference;
     std::function<void()> m_fnFind;
     std::function<void()> m_fnAdd;
-};
-
-// The pane's one tooltip: a borderless pop-up that never takes the focus, its text centred on
-// one line in Arial 10 points.
-class CListTipWnd : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CListTipWnd(QWidget* parent);
-    void ShowAt(const QString& text, const QPoint& globalPointer, int cursorHeight);
-    QString Text() const { return m_strText; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_strText;
-    QFont m_font;
 };

@@ -5,15 +5,45 @@
 #include "messaging/MessageDlg.h"
 #include "messaging/OnlineUsersDlg.h"
 #include "messaging/SendMessageDlg.h"
+#include "messaging/UserInfoDlg.h"
+#include "session/SessionWnd.h"
+#include "shell/BrowserLauncher.h"
+
+#include <QWidget>
 
 CMessagingWindows::CMessagingWindows(const Services& services, QObject* parent)
-    : QObject(parent), m_settings(services.settings), m_browser(services.browser)
+    : QObject(parent), m_sessionUi(services.sessionUi), m_settings(services.settings),
+      m_browser(services.browser)
 {
     m_pController = std::make_unique<CMessagingController>(CMessagingController::Services{
         services.session, services.sessionUi, *this, services.sounds, services.settings});
 }
 
-CMessagingWindows::~CMessagingWindows() = default;
+CMessagingWindows::~CMessagingWindows()
+{
+    for (const QPointer<QWidget>& window : std::as_const(m_listWindows))
+        delete window.data();
+}
+
+void CMessagingWindows::Track(QWidget* window)
+{
+    m_listWindows.removeAll(nullptr);
+    m_listWindows.append(window);
+}
+
+void CMessagingWindows::OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner)
+{
+    CSessionWnd& session = m_pController->Session();
+    UserInfoServices services{[&session](const Packet& packet) { session.PostPacket(packet, 1); },
+                              [this] { return m_sessionUi.RunWaitDialog(); },
+                              [&session] { return session.LastInfo(); },
+                              [this](const QString& url) { OpenInBrowser(m_browser, url); }};
+    auto* info = new CUserInfoDlg(email, nickname, std::move(services), owner);
+    info->setAttribute(Qt::WA_DeleteOnClose);
+    if (!owner)
+        Track(info);
+    info->show();
+}
 
 void CMessagingWindows::SetHeldMessageHooks(std::function<void(const QString&)> note,
                                             std::function<void(const QString&)> clear)
@@ -26,6 +56,7 @@ CSendMessageDlg* CMessagingWindows::OpenComposer(const QString& text, const QStr
                                                  const RecipientList& recipients)
 {
     auto* composer = new CSendMessageDlg(*this, text, quotedText);
+    Track(composer);
     m_pCurrentComposer = composer;
     composer->show();
     for (const Recipient& recipient : recipients)
@@ -49,6 +80,7 @@ COnlineUsersDlg* CMessagingWindows::OpenOnlineUsers()
 {
     if (!m_pOnlineUsers) {
         m_pOnlineUsers = new COnlineUsersDlg(*this);
+        Track(m_pOnlineUsers);
         m_pOnlineUsers->show();
     } else {
         m_pOnlineUsers->show();
@@ -66,12 +98,16 @@ void CMessagingWindows::RunFind(QWidget* parent)
 
 void CMessagingWindows::ShowMessageWindow(const MessageWindowData& data)
 {
-    (new CMessageDlg(*this, data))->ShowPlaced();
+    auto* window = new CMessageDlg(*this, data);
+    Track(window);
+    window->ShowPlaced();
 }
 
 void CMessagingWindows::ShowMessageWindowOver(const MessageWindowData& data, QWidget* over)
 {
-    (new CMessageDlg(*this, data))->ShowPlaced(over);
+    auto* window = new CMessageDlg(*this, data);
+    Track(window);
+    window->ShowPlaced(over);
 }
 
 void CMessagingWindows::NoteHeldMessage(const QString& email)
@@ -95,6 +131,7 @@ void CMessagingWindows::OpenLogWindow(std::unique_ptr<CLogController> log)
 {
     CLogController* controller = log.get();
     auto* window = new CLogDlg(*this, std::move(log));
+    Track(window);
     // The window owns the controller; the parent lets the registry's entry find its window.
     controller->setParent(window);
     window->show();

@@ -61,6 +61,8 @@ public:
     void RunFind(QWidget* parent);
     // A message window centred on another window (a log row opened).
     void ShowMessageWindowOver(const MessageWindowData& data, QWidget* over);
+    // A user information window for an address.
+    void OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner = nullptr);
 
     // IMessagingUi
     void ShowMessageWindow(const MessageWindowData& data) override;
@@ -73,6 +75,10 @@ public:
     static CLogDlg* LogWindowOf(CLogController& log);
 
 private:
+    // Every window opened here goes when this goes: they all reach the session through it.
+    void Track(QWidget* window);
+
+    ISessionUi& m_sessionUi;
     CSettingsStore& m_settings;
     IBrowserLauncher& m_browser;
     std::unique_ptr<CMessagingController> m_pController;
@@ -81,4 +87,5 @@ private:
     QPointer<CSendMessageDlg> m_pCurrentComposer;
     QPointer<COnlineUsersDlg> m_pOnlineUsers;
     QColor m_background;
+    QList<QPointer<QWidget>> m_listWindows;
 };

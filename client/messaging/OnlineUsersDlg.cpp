@@ -37,12 +37,15 @@ COnlineUsersDlg::COnlineUsersDlg(CMessagingWindows& windows, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     m_pMenu = new QMenu(this);
-    // The user information and conference windows hand over here once they exist.
-    m_pMenu->addAction(tr("Info..."))->setEnabled(false);
+    connect(m_pMenu->addAction(tr("Info...")), &QAction::triggered, this, [this] {
+        if (!m_menuUser.m_strEmail.isEmpty())
+            m_windows.OpenUserInfo(m_menuUser.m_strEmail, m_menuUser.m_strNickname, this);
+    });
     connect(m_pMenu->addAction(tr("Add to Contact List")), &QAction::triggered, this,
             &COnlineUsersDlg::OnAddToContactList);
     connect(m_pMenu->addAction(tr("Send a Message")), &QAction::triggered, this,
             &COnlineUsersDlg::OnSendMessage);
+    // Private conferences hand over here once the conference windows exist.
     m_pMenu->addAction(tr("Private Conference"))->setEnabled(false);
     connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QTreeWidgetItem* item = m_pList->itemAt(pos);

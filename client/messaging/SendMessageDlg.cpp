@@ -76,11 +76,10 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
             [this](int index, const QPoint& pos) {
                 const Recipient& contact = m_pComposer->Recipients().Contacts().at(index);
                 QMenu menu(this);
-                // The user information window opens from here once it exists.
-                menu.addAction(
-                        MessagingText::ViewInfoFor(contact.m_strNickname, contact.m_strEmail))
-                    ->setEnabled(false);
-                menu.exec(pos);
+                const QAction* info = menu.addAction(
+                    MessagingText::ViewInfoFor(contact.m_strNickname, contact.m_strEmail));
+                if (menu.exec(pos) == info)
+                    m_windows.OpenUserInfo(contact.m_strEmail, contact.m_strNickname);
             });
 
     m_pSendIfOffline = new QCheckBox(tr("Send If Offline"), this);

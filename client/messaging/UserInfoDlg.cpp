@@ -121,16 +121,26 @@ void CUserInfoDlg::OnInitDialog()
 
 void CUserInfoDlg::Load()
 {
-    if (m_services.post)
-        m_services.post(*MakeRequestInfo(m_strEmail));
     const QPointer<CUserInfoDlg> alive(this);
-    const bool answered = m_services.runWaitDialog && m_services.runWaitDialog();
-    if (!alive)
-        return;
-    if (answered && m_services.lastInfo) {
-        raise();
-        activateWindow();
-        Fill(m_services.lastInfo());
+    // Two windows waiting at once share the session's one INFO record: an answer about
+    // someone else ended this wait, so ask again rather than show the wrong profile.
+    for (int attempt = 0; attempt < kMaxRequests; ++attempt) {
+        if (m_services.post)
+            m_services.post(*MakeRequestInfo(m_strEmail));
+        const bool answered = m_services.runWaitDialog && m_services.runWaitDialog();
+        if (!alive)
+            return;
+        if (!answered || !m_services.lastInfo)
+            break;
+        const CUserProfile info = m_services.lastInfo();
+        // A record without an address cannot be told apart; it is taken as the answer.
+        if (info.m_strEmail.isEmpty() ||
+            info.m_strEmail.compare(m_strEmail, Qt::CaseInsensitive) == 0) {
+            raise();
+            activateWindow();
+            Fill(info);
+            break;
+        }
     }
     emit loadFinished(m_bLoaded);
 }

@@ -67,6 +67,8 @@ public:
     static QString NetworkStatusText(const CUserProfile& profile,
                                      const QLocale& locale = QLocale());
     static std::unique_ptr<Packet> MakeRequestInfo(const QString& email);
+    // REQUESTINFO is sent again when the answer was about another user, this often at most.
+    static constexpr int kMaxRequests = 3;
 
 signals:
     // The first showing finished asking: loaded is false after Cancel.

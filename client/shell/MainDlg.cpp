@@ -2,6 +2,9 @@
 
 #include "Packet.h"
 #include "contacts/ContactListCtrl.h"
+#include "messaging/LogRules.h"
+#include "messaging/MessagingWindows.h"
+#include "messaging/SendMessageDlg.h"
 #include "session/SessionTexts.h"
 #include "session/SessionWnd.h"
 #include "shell/AboutDlg.h"
@@ -117,6 +120,14 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
     CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
 
+    // Messages, composers, logs and the online users.
+    m_pMessaging = std::make_unique<CMessagingWindows>(
+        CMessagingWindows::Services{*m_pSession, *this, m_sounds, m_settings, m_browser});
+    if (rgb)
+        m_pMessaging->SetBackground(m_background);
+    m_pMessaging->SetHeldMessageHooks([this](const QString& email) { NoteHeldMessage(email); },
+                                      [this](const QString& email) { ClearHeldMessage(email); });
+
     connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
 
     m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
@@ -125,7 +136,26 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         m_pPane->SetBackgroundColour(m_background);
     ContactCommandHooks hooks;
     hooks.runWaitDialog = [this] { return RunWaitDialog(); };
-    hooks.showHeldMessages = [this](const QString&) { OnCommand(kCmdHeldMessages); };
+    hooks.showHeldMessages = [this](const QString& email) {
+        m_pMessaging->Controller().ShowHeldMessagesOf(email);
+    };
+    hooks.hasComposer = [this] { return m_pMessaging->CurrentComposer() != nullptr; };
+    hooks.addToComposer = [this](const QString& email, const QString& nickname) {
+        if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
+            composer->AddRecipient(email, nickname);
+    };
+    hooks.newComposer = [this](const QString& startText, const QList<ContactInfo>& recipients) {
+        RecipientList list;
+        for (const ContactInfo& contact : recipients)
+            list.append({contact.m_strEmail, contact.m_strNickname});
+        m_pMessaging->OpenComposer(startText, QString(), list);
+    };
+    hooks.viewLog = [this](const QString& email, const QString& nickname) {
+        m_pMessaging->Controller().OpenLog(email, nickname);
+    };
+    hooks.viewInfo = [this](const QString& email, const QString& nickname) {
+        m_pMessaging->OpenUserInfo(email, nickname);
+    };
     hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
     m_pPane->SetCommandHooks(std::move(hooks));
     // The conference center, Find and Add open windows that are not part of this program yet.
@@ -159,6 +189,10 @@ CMainDlg::~CMainDlg()
     CBaseDlg::SetMailboxDrain({});
     if (m_pTray)
         m_pTray->hide();
+    // The pane and the messaging windows use the session: they go first.
+    delete m_pPane;
+    m_pPane = nullptr;
+    m_pMessaging.reset();
     m_pSession.reset();
     if (m_nArialFont >= 0)
         QFontDatabase::removeApplicationFont(m_nArialFont);
@@ -213,8 +247,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdBrowseOnline, kCmdJoinConference,
-                        kCmdEntireLog, kCmdPreferences})
+    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference, kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -437,10 +470,13 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
     m_pPane->SetListFont(family, pointSize);
 }
 
-void CMainDlg::CloseWindow(SessionWindow)
+void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conference center, the file transfer window and the composer are not part of this
-    // program yet; there is nothing open to close.
+    // The conference center and the file transfer window are not part of this program yet.
+    if (window == SessionWindow::Composer && m_pMessaging) {
+        if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
+            composer->close();
+    }
 }
 
 // --- Commands -----------------------------------------------------------------------------------
@@ -492,7 +528,14 @@ void CMainDlg::OnCommand(int command)
         break;
     }
     case kCmdHeldMessages:
+        m_pMessaging->Controller().ShowHeldMessages();
         emit heldMessagesRequested();
+        break;
+    case kCmdEntireLog:
+        m_pMessaging->Controller().OpenLog(AllLogKey(), QString());
+        break;
+    case kCmdBrowseOnline:
+        m_pMessaging->OpenOnlineUsers();
         break;
     default:
         qCDebug(lcShell) << "command not available yet" << command;

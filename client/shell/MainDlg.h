@@ -23,6 +23,7 @@ class CAniGIF;
 class CContactListCtrl;
 class CDesktopIdleSampler;
 class CIconButton;
+class CMessagingWindows;
 class CRememberedPassword;
 class CSessionWnd;
 class CSettingsStore;
@@ -112,6 +113,7 @@ public:
 
     // --- For the windows and tests --------------------------------------------------------------
     CSessionWnd& Session() { return *m_pSession; }
+    CMessagingWindows& Messaging() { return *m_pMessaging; }
     CContactList& Contacts() { return m_contacts; }
     CTrayAttention& Attention() { return m_attention; }
     CStatusLine* StatusLine() const { return m_pStatusLine; }
@@ -128,7 +130,8 @@ public:
     QColor BackgroundColour() const { return m_background; }
 
 Q_SIGNALS:
-    // A left click on the icon while it blinks for held messages only, or command 32790.
+    // A left click on the icon while it blinks for held messages only, or command 32790 (the
+    // held messages are then shown).
     void heldMessagesRequested();
 
 protected:
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<CDesktopIdleSampler> m_pIdleSampler;
     CSystemClock m_clock;
     std::unique_ptr<CSessionWnd> m_pSession;
+    std::unique_ptr<CMessagingWindows> m_pMessaging;
     CTrayAttention m_attention;
 
     QWidget* m_pClient = nullptr;

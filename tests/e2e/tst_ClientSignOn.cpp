@@ -116,8 +116,8 @@ private slots:
         QVERIFY(main.Contacts().GetState() != 0); // no sign-on prompt for a user without groups
         QCOMPARE(main.TrayToolTip(), QStringLiteral("Quorvantis - ") + kEmail);
         QVERIFY(main.Action(CMainDlg::kCmdChangePassword)->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(main.StatusLine()->Text(),
-                                  QStringLiteral("Checking for offline messages..."), 20000);
+        // The chain ends with the offline messages, and the status line shows the user's address.
+        QTRY_COMPARE_WITH_TIMEOUT(main.StatusLine()->Text(), kEmail, 20000);
         // The status line walked through the sign-on in order.
         const QStringList walk{
             QStringLiteral("Finding a server. . ."), QStringLiteral("Connecting. . ."),

@@ -153,6 +153,12 @@ private slots:
         w.m_list.RemoveContact("bob@example.com", "Friends");
         w.m_pCommands->StartMessage(gone, "");
         QVERIFY(w.m_hooks.m_listCalls.isEmpty());
+        // Nor is it removed, blocked or renamed: nothing would be sent for it.
+        w.m_session.m_listSent.clear();
+        for (RowCommand c : {RowCommand::RemoveUser, RowCommand::Block, RowCommand::UpdateNickname})
+            w.m_pCommands->RunRowCommand(gone, c);
+        QVERIFY(w.m_session.m_listSent.isEmpty());
+        QVERIFY(!w.m_list.IsBlocked("bob@example.com"));
     }
 
     void removeUserFromOneGroup()

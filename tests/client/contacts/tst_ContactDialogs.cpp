@@ -111,6 +111,29 @@ private slots:
         QCOMPARE(dlg.FieldText(Field::NetworkStatus), "");
     }
 
+    void userInfoIgnoresAnotherUsersAnswer()
+    {
+        // The first wait ends with an INFO about someone else (another window's answer).
+        InfoHarness h;
+        CUserProfile other = Profile();
+        other.m_strEmail = "bob@example.com";
+        other.m_strNickname = "Bob";
+        int waits = 0;
+        UserInfoServices s = h.Services();
+        s.lastInfo = [&] { return waits == 1 ? other : h.m_info; };
+        s.runWaitDialog = [&] {
+            ++waits;
+            return true;
+        };
+        CUserInfoDlg dlg("ANN@example.com", "Annie", std::move(s));
+        QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
+        dlg.show();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(waits, 2);
+        QCOMPARE(h.m_listSent.size(), 2);
+        QCOMPARE(dlg.FieldText(Field::Nickname), "Ann");
+    }
+
     void networkStatus_data()
     {
         QTest::addColumn<bool>("online");

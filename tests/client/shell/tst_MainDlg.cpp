@@ -106,6 +106,9 @@ private slots:
         QVERIFY(!main.Action(CMainDlg::kCmdChangePassword)->isEnabled());
         QVERIFY(main.Action(CMainDlg::kCmdLoginNewUser)->isEnabled());
         QVERIFY(main.Action(CMainDlg::kCmdAbout)->isEnabled());
+        QVERIFY(main.Action(CMainDlg::kCmdEntireLog)->isEnabled());
+        QVERIFY(main.Action(CMainDlg::kCmdBrowseOnline)->isEnabled());
+        QVERIFY(!main.Action(CMainDlg::kCmdPreferences)->isEnabled()); // its sheet comes later
         main.EnableSignedOnMenus(true);
         QVERIFY(main.Action(CMainDlg::kCmdPopupMessages)->isEnabled());
         QVERIFY(main.Action(CMainDlg::kCmdChangePassword)->isEnabled());
