@@ -136,6 +136,13 @@ void CContactListCtrl::HideTip()
     m_pTip->hide();
 }
 
+void CContactListCtrl::hideEvent(QHideEvent* event)
+{
+    // The tooltip is a window of its own: hiding the pane's window would leave it behind.
+    QFrame::hideEvent(event);
+    ClearPointerState();
+}
+
 void CContactListCtrl::leaveEvent(QEvent* event)
 {
     QFrame::leaveEvent(event);
