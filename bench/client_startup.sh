@@ -67,7 +67,8 @@ EOF
     return 0
 }
 
-# Whether the program's window of that title is mapped (Qt also names a 1x1 helper window).
+# Whether the program's window of that title is mapped (Qt gives the title to a 1x1 window of
+# its own too).
 mapped() {
     local id
     id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (\"quorvantis\"" | awk '{print $1}' | head -1)

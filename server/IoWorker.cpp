@@ -80,7 +80,11 @@ void CIoWorker::Run(Command& command)
         entry->m_pSocket = new QTcpSocket(this);
         entry->m_dTokens = m_limits.m_nBurst;
         entry->m_lastRefill = Clock::now();
-        if (!entry->m_pSocket->setSocketDescriptor(command.m_nDescriptor)) {
+        // Unbuffered: bytes go from the kernel straight into the framer, and an idle connection
+        // keeps no read buffer of its own.
+        if (!entry->m_pSocket->setSocketDescriptor(command.m_nDescriptor,
+                                                   QAbstractSocket::ConnectedState,
+                                                   QIODevice::ReadWrite | QIODevice::Unbuffered)) {
             delete entry->m_pSocket;
             delete entry;
             std::vector<CIoEvent> closed(1);

@@ -65,10 +65,15 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
         message.Str(body.GetStringAtIndex(i));
     QByteArray wire;
     message.packet().MakeBuffer(wire);
-    m_server.Store().StoreMessage(conn.m_strEmail, recipient, body.GetStringAtIndex(0),
-                                  m_server.Now(), wire);
-    if (target)
-        target->Queue(wire);
+    const QString msgid = body.GetStringAtIndex(0);
+    m_server.Store().StoreMessage(conn.m_strEmail, recipient, msgid, m_server.Now(), wire);
+    if (!target)
+        return;
+    target->Queue(wire);
+    // A client does not acknowledge its own messages: one to oneself is delivered here and
+    // must not wait for a receipt that never comes.
+    if (target == &conn)
+        m_server.Store().Acknowledge(recipient, recipient, msgid, 1, true);
 }
 
 void CMessagingHandlers::OnSendToMany(CClientConnection& conn, const Packet& packet)

@@ -106,6 +106,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // What lies under a point of the pane.
@@ -146,6 +147,7 @@ private:
     void SetHover(const ItemKey& key, bool pressed);
     void ClearPointerState();
     void OnTooltipTick();
+    void RestartRowTooltip(const ItemKey& key);
     void ShowTip(const QString& text);
     void HideTip();
     void OnScrollAction(int action);

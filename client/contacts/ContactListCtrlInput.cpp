@@ -136,6 +136,13 @@ void CContactListCtrl::HideTip()
     m_pTip->hide();
 }
 
+void CContactListCtrl::hideEvent(QHideEvent* event)
+{
+    // The tooltip is a window of its own: hiding the pane's window would leave it behind.
+    QFrame::hideEvent(event);
+    ClearPointerState();
+}
+
 void CContactListCtrl::leaveEvent(QEvent* event)
 {
     QFrame::leaveEvent(event);
@@ -187,11 +194,29 @@ void CContactListCtrl::mousePressEvent(QMouseEvent* event)
             ShowRowMenu(entry, event->globalPosition().toPoint());
         m_bPressed = false;
         RepaintItem(key);
+        RestartRowTooltip(key);
+    }
+}
+
+void CContactListCtrl::RestartRowTooltip(const ItemKey& key)
+{
+    // After a menu the tooltip may come again, if the row is still there to show one.
+    const ContactEntry* entry = EntryOf(key);
+    if (entry && entry->m_pGroup->m_bExpanded && entry->m_bShown) {
+        m_ptTipTick = m_ptLastMove;
+        m_timerTooltip.start();
     }
 }
 
 void CContactListCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        m_timerTooltip.stop();
+        m_bPressed = false;
+        RepaintItem(m_keyHover);
+        RestartRowTooltip(m_keyHover);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();

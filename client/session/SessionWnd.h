@@ -107,6 +107,11 @@ public:
     // RegisterText, and the wait dialog closes); a connection that fails is reported as at
     // sign-on.
     void PostRegistration(const ServerList& servers, const Packet& registerPacket);
+    // The password of the current sign-on (what RECONNECT sends), and the change-password
+    // step: NEWPASSWORD with the old and the new one, the new one kept for this session and
+    // remembered when "SavePassword" is set.
+    QString Password() const { return m_strPassword; }
+    void ChangePassword(const QString& newPassword);
     // "UsePublic", "DefaultServer", ... as discovery and connecting read them now.
     ConnectionSettings ReadConnectionSettings() const;
 

@@ -136,7 +136,17 @@ void CSessionWnd::PostRegistration(const ServerList& servers, const Packet& regi
     m_listServers = servers;
     m_stage = Stage::Registering;
     m_pSocketThread->PostConnect(m_listServers, NTF_REGISTER_CONNECTED, ReadConnectionSettings());
-    PostPacket(registerPacket, 1);
+    // Sent at once behind the connect, or dropped with a failed one: a registration the user
+    // gave up must not go out on a later connection.
+    PostPacket(registerPacket, 0);
+}
+
+void CSessionWnd::ChangePassword(const QString& newPassword)
+{
+    PostCommand(kServer, QStringLiteral("NEWPASSWORD"), {m_strPassword, newPassword});
+    m_strPassword = newPassword;
+    if (m_settings.Get(SettingKey::SavePassword) != 0)
+        m_rememberedPassword.Remember(newPassword);
 }
 
 void CSessionWnd::StartSignedOnTimers()

@@ -336,10 +336,7 @@ std::optional<LoginAnswer> CMainDlg::AskLogin(const LoginRequest& request)
     dlg.SetPasswordKeeper([this](const QString& password) { m_password.Remember(password); });
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    LoginAnswer answer = dlg.Answer();
-    m_strSignOnPassword = answer.password;
-    m_bTypedPassword = true;
-    return answer;
+    return dlg.Answer();
 }
 
 std::optional<LoginAnswer> CMainDlg::RunNewUserDialog()
@@ -436,11 +433,6 @@ void CMainDlg::EnableSignedOnMenus(bool enabled)
     // list would otherwise keep offering to sign on).
     if (enabled && m_contacts.GetState() == 0)
         m_contacts.SetState(1);
-    if (!enabled) {
-        // Signed off: the next sign-on brings its own password.
-        m_strSignOnPassword.clear();
-        m_bTypedPassword = false;
-    }
     m_actions.value(kCmdPopupMessages)->setEnabled(enabled);
     m_actions.value(kCmdChangePassword)->setEnabled(enabled);
 }
@@ -547,29 +539,10 @@ void CMainDlg::ChangePassword()
 {
     if (!m_pSession->IsSignedOn())
         return;
-    if (m_bTypedPassword) {
-        OpenChangePassword(m_strSignOnPassword);
-        return;
-    }
-    // An automatic sign-on used the remembered password.
-    QPointer<CMainDlg> self(this);
-    m_password.Read([self](const QString& remembered) {
-        if (self)
-            self->OpenChangePassword(remembered);
-    });
-}
-
-void CMainDlg::OpenChangePassword(const QString& currentPassword)
-{
     CChangePasswordDlg dlg(
-        currentPassword,
-        [this](const QString& oldPassword, const QString& newPassword) {
-            m_pSession->PostCommand(QStringLiteral("SERVER"), QStringLiteral("NEWPASSWORD"),
-                                    {oldPassword, newPassword});
-            m_strSignOnPassword = newPassword;
-            m_bTypedPassword = true;
-            if (m_settings.Get(SettingKey::SavePassword) != 0)
-                m_password.Remember(newPassword);
+        m_pSession->Password(),
+        [this](const QString&, const QString& newPassword) {
+            m_pSession->ChangePassword(newPassword);
         },
         this);
     RunModal(dlg);

@@ -151,7 +151,6 @@ private:
     void OnStatusBoxActivated(int index);
     void ChangePassword();
     void RunModal(QDialog& dialog);
-    void OpenChangePassword(const QString& currentPassword);
 
     CSettingsStore& m_settings;
     ISoundPlayer& m_sounds;
@@ -189,6 +188,4 @@ private:
     QPointer<CWaitDlg> m_pWaitDlg;
     // The password of the current sign-on when the login dialog gave it; otherwise the session
     // signed on with the remembered one.
-    QString m_strSignOnPassword;
-    bool m_bTypedPassword = false;
 };

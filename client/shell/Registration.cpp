@@ -2,25 +2,12 @@
 
 #include "Packet.h"
 #include "net/ServerDiscovery.h"
-#include "net/SocketThread.h"
 #include "session/SessionTexts.h"
 #include "session/SessionUi.h"
 #include "session/SessionWnd.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellLog.h"
 #include "shell/ShellTexts.h"
-
-ConnectionSettings ReadConnectionSettings(const CSettingsStore& settings)
-{
-    ConnectionSettings s;
-    s.m_nUsePublic = settings.Get(SettingKey::UsePublic);
-    s.m_strDefaultServer = settings.Get(SettingKey::DefaultServer);
-    s.m_nDefaultServerPort = settings.Get(SettingKey::DefaultServerPort);
-    s.m_nUseProxy = settings.Get(SettingKey::UseProxy);
-    s.m_strProxy = settings.Get(SettingKey::Proxy);
-    s.m_nProxyPort = settings.Get(SettingKey::Port);
-    return s;
-}
 
 CRegistration::CRegistration(ISessionUi& ui, CSessionWnd& session, const CSettingsStore& settings,
                              QObject* parent)
@@ -64,7 +51,7 @@ bool CRegistration::Submit(const MainWindowRules::RegistrationFields& fields)
     m_stage = Stage::FindingServer;
     // Discovery runs on its worker thread behind the wait dialog, so the window never freezes
     // and the user may give up at any moment.
-    m_pDiscovery->Start(ReadConnectionSettings(m_settings));
+    m_pDiscovery->Start(m_session.ReadConnectionSettings());
     const bool closed = m_ui.RunWaitDialog();
     const Stage stage = m_stage;
     m_stage = Stage::Idle;
@@ -95,12 +82,7 @@ void CRegistration::OnDiscoveryFinished(const ServerList& list)
     }
     m_stage = Stage::WaitingForAnswer;
     m_ui.SetStatus(SessionTexts::Connecting(), true, 0);
-    // The session only announces the user on a connection it asked for itself, so this
-    // connection's success notice passes unanswered.
-    m_session.SocketThread().PostConnect(list, CSocketThread::NTF_SIGNON_CONNECTED,
-                                         ReadConnectionSettings(m_settings));
-    // Sent at once behind the connect, or dropped with a failed one: a registration the user
-    // gave up must not go out on a later connection.
-    m_session.PostPacket(*MakeRegisterPacket(m_fields), 0);
+    // A connection that announces nobody; a failed one is reported by the session.
+    m_session.PostRegistration(list, *MakeRegisterPacket(m_fields));
     qCDebug(lcShell) << "REGISTER sent for" << m_fields.email;
 }

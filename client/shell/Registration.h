@@ -18,9 +18,6 @@ class CSettingsStore;
 class ISessionUi;
 class Packet;
 
-// The six local settings that discovery and connecting read.
-ConnectionSettings ReadConnectionSettings(const CSettingsStore& settings);
-
 class CRegistration : public QObject
 {
     Q_OBJECT

@@ -143,6 +143,16 @@ private Q_SLOTS:
         QVERIFY(group);
         QCOMPARE(ServerTestClient::strings(*group), QStringList({"Pals", "x@example.org", "X"}));
 
+        // A message to oneself arrives and does not wait for a receipt.
+        a->sendToMany({a->email()}, QStringLiteral("self"), QStringLiteral("note to self"));
+        msg = a->waitFor(QStringLiteral("MESSAGE"));
+        QVERIFY(msg);
+        QCOMPARE(msg->GetStringAtIndex(2), QStringLiteral("note to self"));
+        a->send(kServer, QStringLiteral("REQUESTOFFLINEMESSAGES"));
+        auto offline = a->waitFor(QStringLiteral("OFFLINEMESSAGES"));
+        QVERIFY(offline);
+        QCOMPARE(offline->ParamCount(), 0);
+
         // To an address that is no user: the sender is told.
         a->sendToMany({QStringLiteral("nobody@example.org")}, QStringLiteral("m3"),
                       QStringLiteral("lost?"));

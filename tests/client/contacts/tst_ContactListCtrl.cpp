@@ -350,9 +350,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
         QCOMPARE(p.m_pPane->TipWindow()->Text(), "Online: 2 / Offline: 1");
 
-        // Leaving the pane hides it.
+        // Leaving the pane hides it, and so does hiding the pane's window.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(p.m_pPane.get(), &leave);
+        QVERIFY(!p.m_pPane->TipWindow()->isVisible());
+        QTest::mouseMove(p.m_pPane.get(), p.NameOf(p.Entry("ann@example.com", "Friends")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
+        p.m_pPane->hide();
         QVERIFY(!p.m_pPane->TipWindow()->isVisible());
     }
 

@@ -168,6 +168,7 @@ private Q_SLOTS:
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
+    void changedPasswordCarriesIntoReconnect();
     void registration_data();
     void registration();
 };
@@ -561,6 +562,30 @@ void TestSessionWire::reconnectionGivesUpAfterFiftyAttempts()
     QVERIFY(!s.ReconnectTimer().isActive());
     QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+}
+
+void TestSessionWire::changedPasswordCarriesIntoReconnect()
+{
+    CSessionWnd::Timings timings = SessionHarness::ManualTimings();
+    timings.reconnectDelayMs = 5000;
+    Wire w(timings);
+    QVERIFY(w.SignOnFully());
+    CSessionWnd& s = w.h.Session();
+    QCOMPARE(s.Password(), QStringLiteral("secret"));
+
+    s.ChangePassword(QStringLiteral("fresh"));
+    QVERIFY(w.ExpectWith(QStringLiteral("NEWPASSWORD"),
+                         {QStringLiteral("secret"), QStringLiteral("fresh")}));
+    QCOMPARE(s.Password(), QStringLiteral("fresh"));
+    QVERIFY(w.h.m_secrets.m_secrets.values().contains(QStringLiteral("fresh")));
+
+    // The server knows only the new password now, so a reconnection must announce with it.
+    w.server.CloseAll();
+    QTRY_VERIFY(s.IsReconnecting());
+    s.OnReconnectTimer();
+    QTRY_VERIFY(s.IsSignedOn());
+    QVERIFY(w.ExpectWith(QStringLiteral("RECONNECT"),
+                         {QStringLiteral("fresh"), kBob, kCarol, kDave}));
 }
 
 void TestSessionWire::registration_data()
