@@ -35,16 +35,19 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
     const CSessionWnd& session = windows.Controller().Session();
     QFont font(session.GetPref(StringPref::MessageFont));
     font.setPointSize(qMax(1, int(session.GetPref(LongPref::MessageFontSize))));
-    m_nLineHeight = QFontMetrics(font).height() + 2;
+    // Lines stand lineSpacing apart in the view, which can exceed the font's height.
+    m_nLineHeight = QFontMetrics(font).lineSpacing() + 2;
 
     m_pTopLine = new QLabel(data.m_body.m_strPersonalMessage, this);
     m_pTopLine->setAlignment(Qt::AlignCenter);
     m_pView = new CMessageTextView(windows.Browser(), this);
     m_pView->SetMessage(data.m_body.m_strText.trimmed(), font);
     m_pView->setAccessibleName(tr("Message"));
+    m_pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pQuoted = new QPlainTextEdit(data.m_body.m_strQuotedText, this);
     m_pQuoted->setReadOnly(true);
     m_pQuoted->setFont(font);
+    m_pQuoted->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pQuoted->setVisible(!data.m_body.m_strQuotedText.isEmpty());
     m_pTime = new QLabel(FormatTimeLabel(data.m_time), this);
     m_pTime->setAlignment(Qt::AlignCenter);

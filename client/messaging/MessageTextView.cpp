@@ -52,6 +52,7 @@ int CMessageTextView::LineCountAt(int nWidth) const
     copy.setDocumentMargin(document()->documentMargin());
     copy.setPlainText(toPlainText());
     copy.setTextWidth(nWidth);
+    copy.documentLayout()->documentSize(); // lays the text out
     int nLines = 0;
     for (QTextBlock block = copy.begin(); block.isValid(); block = block.next())
         nLines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);

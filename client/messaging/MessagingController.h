@@ -92,6 +92,8 @@ public:
     // A log row opened in a message window: the receipts and the seen mark it needs.
     void LogRowOpened(CLogController& log, int row);
     MessageWindowData WindowDataFor(const CMessageRecord& record) const;
+    // The session's side of a log the caller builds itself (tools, pictures).
+    ILogHost& LogHostForTools() { return m_logHost; }
 
     // --- Message windows -------------------------------------------------------------------
     // Close, window close, Ctrl+X and Reply: the sender learns the message was read.

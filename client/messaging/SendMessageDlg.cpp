@@ -52,6 +52,7 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
     m_pMessage = new QPlainTextEdit(text, this);
     m_pMessage->setAccessibleName(tr("Message"));
     m_pMessage->installEventFilter(this);
+    m_pMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strLastText = text;
     if (windows.Background().isValid()) {
         QPalette palette = m_pMessage->palette();
@@ -62,6 +63,7 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
 
     m_pQuoted = new QPlainTextEdit(quotedText, this);
     m_pQuoted->setReadOnly(true);
+    m_pQuoted->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pQuoted->setVisible(!quotedText.isEmpty());
     m_pQuoted->setFixedHeight(4 * m_pQuoted->fontMetrics().height() + 8);
 

@@ -280,6 +280,8 @@ void TestMessagingWindows::messageWindowLinksOpenInTheBrowser()
     QCOMPARE(window->windowTitle(), QStringLiteral("From: x@example.com"));
     CMessageTextView* view = window->TextView();
     QCOMPARE(view->Links().size(), 2);
+    // Wrapped lines count towards the view's height.
+    QVERIFY(view->LineCountAt(60) > 2);
     QTextCursor cursor(view->document());
     cursor.setPosition(text.indexOf(QStringLiteral("example")) + 2);
     QCOMPARE(cursor.charFormat().fontUnderline(), true);

@@ -1,0 +1,213 @@
+// Two users with their messaging windows (offscreen) against the real qvserverd: a message to
+// a user who is online, one to a user who is offline and opens it later, and the entire log
+// with the receipts of both, from which one entry is removed.
+
+#include "ServerProcess.h"
+#include "ServerTestClient.h"
+#include "SessionFixture.h"
+
+#include "Packet.h"
+#include "messaging/LogDlg.h"
+#include "messaging/LogRules.h"
+#include "messaging/MessageDlg.h"
+#include "messaging/MessageTextView.h"
+#include "messaging/MessagingWindows.h"
+#include "messaging/SendMessageDlg.h"
+#include "shell/BrowserLauncher.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("pass word 1");
+constexpr int kWaitMs = 30000;
+
+class NoBrowser : public IBrowserLauncher
+{
+public:
+    bool OpenUrl(const QUrl&) override { return true; }
+};
+
+// One user: an account whose group "Friends" holds the other, a session and its windows.
+struct Person
+{
+    explicit Person(const QString& address) : email(address) {}
+
+    // Registers the account and puts the contact in its group "Friends".
+    bool Register(const ServerProcess& server, const QString& contact) const
+    {
+        ServerTestClient client(email);
+        if (!client.connectTo(server.port()) ||
+            client.registerUser(email.section(u'@', 0, 0), kPassword) != QLatin1String("OK") ||
+            !client.signOn(kPassword))
+            return false;
+        Packet group;
+        group.AddHeader(QStringLiteral("SERVER"), QStringLiteral("ADDGROUPS"), email);
+        group.AddStringParam(QStringLiteral("Friends"));
+        group.AddLongParam(1);
+        client.send(group);
+        client.send(QStringLiteral("SERVER"), QStringLiteral("ADDNAMES"),
+                    {contact, contact.section(u'@', 0, 0), QStringLiteral("Friends")});
+        return client.waitFor(QStringLiteral("NEXTPREF")) &&
+               client.waitFor(QStringLiteral("NEXTPREF"));
+    }
+
+    // Signs on and waits until the sign-on chain has run to its end.
+    bool SignOn(const ServerProcess& server)
+    {
+        h.UseServer(server.host(), server.port(), email, kPassword);
+        if (!h.Session().SignOn(1, QString()))
+            return false;
+        return QTest::qWaitFor(
+            [this] {
+                return !h.m_ui.m_listStatus.isEmpty() && h.m_ui.m_listStatus.last().text == email;
+            },
+            kWaitMs);
+    }
+
+    const ContactEntry* EntryOf(const QString& other) const
+    {
+        const auto entries = h.m_contacts.EntriesOf(other);
+        return entries.isEmpty() ? nullptr : entries.first();
+    }
+
+    // The visible message windows of this user from a sender.
+    QList<CMessageDlg*> MessageWindowsFrom(const QString& sender) const
+    {
+        QList<CMessageDlg*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<CMessageDlg*>(w);
+            if (dlg && dlg->isVisible() && dlg->Data().m_strSender == sender)
+                found << dlg;
+        }
+        return found;
+    }
+
+    QString email;
+    SessionHarness h{SessionHarness::ManualTimings()};
+    NoBrowser browser;
+    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
+    QStringList tray; // senders the tray blinks for
+};
+
+} // namespace
+
+class TestMessagingEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Packet::SetVersion(QStringLiteral("3.00"));
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    }
+
+    void onlineOfflineAndTheLog()
+    {
+        Person ann(QStringLiteral("ann@example.org"));
+        Person bob(QStringLiteral("bob@example.org"));
+        bob.windows.SetHeldMessageHooks([&](const QString& e) { bob.tray.append(e); },
+                                        [&](const QString& e) { bob.tray.removeAll(e); });
+        QVERIFY(ann.Register(m_server, bob.email));
+        QVERIFY(bob.Register(m_server, ann.email));
+        QVERIFY(ann.SignOn(m_server));
+        QVERIFY(bob.SignOn(m_server));
+        QTRY_VERIFY_WITH_TIMEOUT(ann.h.m_contacts.FindContact(bob.email, {})->m_bOnline, kWaitMs);
+
+        // Online: bob sees ann writing, then her message; ann's row of bob goes from pending
+        // to unread to nothing.
+        QPointer<CSendMessageDlg> composer =
+            ann.windows.OpenComposer({}, {}, {{bob.email, QStringLiteral("bob")}});
+        QTRY_VERIFY_WITH_TIMEOUT(bob.EntryOf(ann.email)->IsTyping(), kWaitMs);
+        QTest::keyClicks(composer->MessageEdit(), QStringLiteral("Hello online bob"));
+        QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(composer.isNull());
+        QVERIFY(ann.EntryOf(bob.email)->IsPending());
+        QTRY_COMPARE_WITH_TIMEOUT(bob.MessageWindowsFrom(ann.email).size(), 1, kWaitMs);
+        CMessageDlg* window = bob.MessageWindowsFrom(ann.email).first();
+        QCOMPARE(window->TextView()->toPlainText(), QStringLiteral("Hello online bob"));
+        QVERIFY(!bob.EntryOf(ann.email)->IsTyping());
+        QTRY_COMPARE_WITH_TIMEOUT(ann.EntryOf(bob.email)->Unread(), UnreadIndicator::One, kWaitMs);
+        QVERIFY(!ann.EntryOf(bob.email)->IsPending());
+        window->OnClose();
+        QTRY_COMPARE_WITH_TIMEOUT(ann.EntryOf(bob.email)->Unread(), UnreadIndicator::None, kWaitMs);
+
+        // Offline: the message waits on the server, is held at bob's next sign-on, and the
+        // tray blinks for ann until bob opens it.
+        bob.h.Session().LogOff();
+        QTRY_VERIFY_WITH_TIMEOUT(!ann.h.m_contacts.FindContact(bob.email, {})->m_bOnline, kWaitMs);
+        composer = ann.windows.OpenComposer({}, {}, {{bob.email, QStringLiteral("bob")}});
+        composer->SendIfOfflineBox()->setChecked(true);
+        QTest::keyClicks(composer->MessageEdit(), QStringLiteral("While you were away"));
+        composer->accept();
+        QTRY_VERIFY(composer.isNull());
+        // The server answers ann's requests in order: once it lists who is online, it has
+        // stored the message for bob.
+        QVERIFY(ann.windows.Controller().BrowseOnline());
+        QVERIFY(bob.SignOn(m_server));
+        QTRY_COMPARE_WITH_TIMEOUT(bob.windows.Controller().HeldMessages().Count(), 1, kWaitMs);
+        QCOMPARE(bob.tray, QStringList{ann.email});
+        QVERIFY(bob.h.m_contacts.GetFlashingList().contains(ann.email));
+        QVERIFY(bob.MessageWindowsFrom(ann.email).isEmpty());
+        bob.windows.Controller().ShowHeldMessagesOf(ann.email);
+        QCOMPARE(bob.MessageWindowsFrom(ann.email).size(), 1);
+        QCOMPARE(bob.MessageWindowsFrom(ann.email).first()->TextView()->toPlainText(),
+                 QStringLiteral("While you were away"));
+        QVERIFY(bob.tray.isEmpty());
+
+        // Ann's entire log: both messages, the first read, the second delivered.
+        ann.windows.Controller().OpenLog(AllLogKey(), QString());
+        CLogController* log = ann.windows.Controller().Logs().Find(AllLogKey());
+        QVERIFY(log);
+        QTRY_COMPARE_WITH_TIMEOUT(log->Model().rowCount(), 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!log->IsMoreEnabled(), kWaitMs); // LOGDONE
+        // Both went in the same second: find them by their text.
+        const auto rowOf = [&log](const QString& text) {
+            for (int row = 0; row < log->Model().rowCount(); ++row)
+                if (log->Model().MessageText(row) == text)
+                    return row;
+            return -1;
+        };
+        const auto stateOf = [&](const QString& text) {
+            return log->Model().Record(rowOf(text)).m_nState;
+        };
+        const auto iconOf = [&](const QString& text) {
+            return log->Model().data(log->Model().index(rowOf(text), 0), CLogModel::kStateIconRole);
+        };
+        const QString first = QStringLiteral("Hello online bob");
+        const QString second = QStringLiteral("While you were away");
+        // Bob's receipt may reach the server after ann's request: then it arrives live.
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(second), int(CMessageRecord::kDelivered), kWaitMs);
+        QCOMPARE(iconOf(second).toInt(), int(LogStateIcon::Delivered));
+        QCOMPARE(stateOf(first), int(CMessageRecord::kRead));
+        QCOMPARE(iconOf(first).toInt(), int(LogStateIcon::Seen));
+
+        // Bob reads the second one: ann's open log follows.
+        bob.MessageWindowsFrom(ann.email).first()->OnClose();
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(second), int(CMessageRecord::kRead), kWaitMs);
+
+        // Remove the first message; a log opened afterwards no longer lists it.
+        QPointer<CLogDlg> logWindow = CMessagingWindows::LogWindowOf(*log);
+        log->Remove({rowOf(first)});
+        logWindow->OnDone();
+        QTRY_VERIFY(logWindow.isNull());
+        ann.windows.Controller().OpenLog(AllLogKey(), QString());
+        log = ann.windows.Controller().Logs().Find(AllLogKey());
+        QTRY_VERIFY_WITH_TIMEOUT(!log->IsMoreEnabled(), kWaitMs);
+        QCOMPARE(log->Model().rowCount(), 1);
+        QCOMPARE(log->Model().MessageText(0), second);
+    }
+
+private:
+    ServerProcess m_server;
+};
+
+QTEST_MAIN(TestMessagingEndToEnd)
+#include "tst_messaging_e2e.moc"
