@@ -80,8 +80,8 @@ void CIoWorker::Run(Command& command)
         entry->m_pSocket = new QTcpSocket(this);
         entry->m_dTokens = m_limits.m_nBurst;
         entry->m_lastRefill = Clock::now();
-        // Unbuffered: bytes go from the kernel straight into the framer, and an idle connection
-        // keeps no read buffer of its own.
+        // Unbuffered, and read below exactly what the kernel holds: an idle connection then
+        // keeps no read buffer of its own (a buffered socket keeps a 16 KiB chunk).
         if (!entry->m_pSocket->setSocketDescriptor(command.m_nDescriptor,
                                                    QAbstractSocket::ConnectedState,
                                                    QIODevice::ReadWrite | QIODevice::Unbuffered)) {
@@ -146,8 +146,11 @@ void CIoWorker::OnReadable(quint64 conn)
     if (!entry)
         return;
     bool drop = false;
-    const PacketFramer::Result result =
-        entry->m_framer.feed(entry->m_pSocket->readAll(), [&](std::unique_ptr<Packet> packet) {
+    const qint64 available = entry->m_pSocket->bytesAvailable();
+    if (available <= 0)
+        return;
+    const PacketFramer::Result result = entry->m_framer.feed(
+        entry->m_pSocket->read(available), [&](std::unique_ptr<Packet> packet) {
             if (drop)
                 return;
             if (!TakeToken(*entry)) {

@@ -52,6 +52,27 @@ void BM_StoreMessage(benchmark::State& state)
 }
 BENCHMARK(BM_StoreMessage);
 
+// The same without the handler savepoint, to show what the savepoint costs.
+void BM_StoreMessageBare(benchmark::State& state)
+{
+    Fixture f;
+    qint64 n = 0;
+    f.db.beginHandler();
+    for (auto _ : state) {
+        f.store.StoreMessage(Fixture::Email(int(n % f.users)),
+                             Fixture::Email(int((n + 1) % f.users)), QString::number(n), n, f.body);
+        if (++n % 64 == 0) {
+            f.db.endHandler(true);
+            f.db.commitTurn();
+            f.db.beginHandler();
+        }
+    }
+    f.db.endHandler(true);
+    f.db.commitTurn();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreMessageBare);
+
 // The receipt of a stored message: its state, its wait and the pending-receipt flag.
 void BM_Acknowledge(benchmark::State& state)
 {
