@@ -72,7 +72,12 @@ void CLogController::Shown()
             ListRecord(std::move(record));
         }
     } else {
+        // The wait dialog runs a nested loop: a sign-off meanwhile may destroy this log.
+        const QPointer<CLogController> self(this);
         Fetch(false);
+        if (!self) {
+            return;
+        }
     }
     m_model.SortNewestFirst();
 }
@@ -81,7 +86,8 @@ void CLogController::Fetch(bool bNextPage)
 {
     m_fetch.StartPage();
     m_host.PostPacket(*MakeLogRequest(m_strKey, bNextPage));
-    if (!m_host.RunWaitDialog()) {
+    const QPointer<CLogController> self(this);
+    if (!m_host.RunWaitDialog() && self) {
         m_fetch.Cancel();
     }
 }
@@ -96,7 +102,8 @@ void CLogController::GetAll()
     m_fetch.StartAll();
     SetButtons(false, false, m_bRemoveEnabled);
     m_host.PostPacket(*MakeLogRequest(m_strKey, true));
-    if (!m_host.RunWaitDialog()) {
+    const QPointer<CLogController> self(this);
+    if (!m_host.RunWaitDialog() && self) {
         m_fetch.Cancel();
     }
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -173,7 +174,10 @@ void CLogDlg::showEvent(QShowEvent* event)
     CBaseDlg::showEvent(event);
     // Loading runs the wait dialog: after the window is on screen, not inside its showing.
     QTimer::singleShot(0, this, [this] {
+        const QPointer<CLogDlg> self(this);
         m_pLog->Shown();
+        if (!self)
+            return; // ended by a sign-off while it loaded
         if (!m_pList->currentIndex().isValid() && m_pLog->Model().rowCount() > 0)
             m_pList->setCurrentIndex(m_pList->model()->index(0, 0));
     });

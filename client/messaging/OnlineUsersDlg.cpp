@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -90,7 +91,8 @@ void COnlineUsersDlg::SetMenuRow(int row)
 
 void COnlineUsersDlg::OnRefresh()
 {
-    if (!m_windows.Controller().BrowseOnline())
+    const QPointer<COnlineUsersDlg> self(this);
+    if (!m_windows.Controller().BrowseOnline() && self)
         UpdateCount();
 }
 

@@ -116,6 +116,7 @@ private slots:
     void messageWindowShowsAndAnswers();
     void messageWindowLinksOpenInTheBrowser();
     void logWindowLoadsSavesRemovesAndEnds();
+    void signOffWhileLogLoads();
     void onlineUsersListAndMessage();
     void findListsResults();
 };
@@ -371,6 +372,25 @@ void TestMessagingWindows::logWindowLoadsSavesRemovesAndEnds()
     QCOMPARE(sent.mid(2), (QStringList{QStringLiteral("REMOVELOGENTRY server bob@example.com "
                                                       "ann@example.com s1"),
                                        QStringLiteral("MESSAGEREAD bob@example.com r1")}));
+}
+
+void TestMessagingWindows::signOffWhileLogLoads()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    // The server ends the session while the log waits for its first page; the wait dialog
+    // then ends too.
+    w.Answer(QStringLiteral("REQUESTLOG"),
+             [] { return ServerPacket(QStringLiteral("KILL")).Take(); });
+    QObject::connect(&w.h.Session(), &CSessionWnd::sessionEnded, &w.windows, [&w] {
+        QMetaObject::invokeMethod(
+            &w.windows, [&w] { w.h.m_ui.CloseWaitDialog(); }, Qt::QueuedConnection);
+    });
+    w.windows.Controller().OpenLog(WW::kBob, QStringLiteral("Bob"));
+    QTRY_COMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+    QTRY_VERIFY(OpenWindows<CLogDlg>().isEmpty());
+    QCOMPARE(w.windows.Controller().Logs().Count(), 0);
+    QVERIFY(!w.h.Session().IsSignedOn());
 }
 
 void TestMessagingWindows::onlineUsersListAndMessage()
