@@ -2,6 +2,7 @@
 
 #include "Packet.h"
 #include "contacts/ContactListCtrl.h"
+#include "contacts/NicknameUpdate.h"
 #include "messaging/LogRules.h"
 #include "messaging/MessagingWindows.h"
 #include "messaging/SendMessageDlg.h"
@@ -127,6 +128,13 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         m_pMessaging->SetBackground(m_background);
     m_pMessaging->SetHeldMessageHooks([this](const QString& email) { NoteHeldMessage(email); },
                                       [this](const QString& email) { ClearHeldMessage(email); });
+
+    // The answer to the pane's "Update Nickname".
+    m_pSession->SetCommandHandler(::Command::ChangeNickname, [this](const Packet& packet) {
+        NicknameUpdate::OnChangeNickname(
+            packet, m_contacts, [this](const Packet& p) { m_pSession->PostPacket(p, 1); },
+            [this] { CloseWaitDialog(); });
+    });
 
     connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
 
