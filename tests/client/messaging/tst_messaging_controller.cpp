@@ -25,6 +25,7 @@ private slots:
     void connectionLossForgetsLogs();
     void composerThroughSessionMarksPendingAndLogs();
     void findAndOnlineUsers();
+    void addOnlineUserToANewGroup();
 };
 
 void TestMessagingController::popupMessageOpensWindowAndAcknowledges()
@@ -372,6 +373,29 @@ void TestMessagingController::findAndOnlineUsers()
     QCOMPARE(w.h.m_ui.m_listMessages.last(),
              QStringLiteral("This user is already in your contact list."));
     QCOMPARE(w.h.m_ui.m_nWaitDialogsRun, 2);
+}
+
+void TestMessagingController::addOnlineUserToANewGroup()
+{
+    MW w;
+    QVERIFY(w.SignOn());
+    // Every message of the batch is acknowledged with NEXTPREF.
+    QObject::connect(&w.server, &FakeServer::packetReceived, &w.server, [&](int index) {
+        const QString command = w.server.PacketAt(index)->m_strCommand.toUpper();
+        if (command == QStringLiteral("ADDGROUPS") || command == QStringLiteral("ADDNAMES"))
+            QMetaObject::invokeMethod(
+                &w.server, [&w] { w.server.Send(ServerPacket(QStringLiteral("NEXTPREF")).Get()); },
+                Qt::QueuedConnection);
+    });
+    const OnlineUser zed{QStringLiteral("zed@example.com"), QStringLiteral("Zed")};
+    QVERIFY(w.controller.AddOnlineUser(zed, QStringLiteral("Met Online")));
+    QCOMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+    QVERIFY(w.h.m_contacts.FindContact(zed.m_strEmail, QStringLiteral("Met Online")));
+    const QStringList sent = w.Sent(3);
+    QCOMPARE(sent.mid(0, 2),
+             (QStringList{QStringLiteral("ADDGROUPS server Met Online 1"),
+                          QStringLiteral("ADDNAMES server zed@example.com Zed Met Online")}));
+    QVERIFY(sent[2].startsWith(QStringLiteral("REQUESTLOGGEDON")));
 }
 
 QTEST_GUILESS_MAIN(TestMessagingController)
