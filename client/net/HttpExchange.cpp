@@ -71,8 +71,12 @@ bool Connect(QTcpSocket& socket, const QString& host, int port, int timeoutMs,
     if (host.isEmpty() || port < 0 || port > 65535)
         return false;
     socket.connectToHost(host, quint16(port));
-    if (WaitConnected(socket, timeoutMs, cancelled))
+    if (WaitConnected(socket, timeoutMs, cancelled)) {
+        // Messages are small and each should leave at once, not wait for the previous
+        // segment's acknowledgement.
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         return true;
+    }
     qCDebug(lcHttp) << "connect to" << host << port << "failed:" << socket.errorString();
     socket.abort();
     return false;
