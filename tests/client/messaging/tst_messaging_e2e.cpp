@@ -43,16 +43,25 @@ private Q_SLOTS:
         QPointer<CSendMessageDlg> composer =
             ann.windows.OpenComposer({}, {}, {{bob.email, QStringLiteral("bob")}});
         QTRY_VERIFY_WITH_TIMEOUT(bob.EntryOf(ann.email)->IsTyping(), kWaitMs);
+        // Under load bob's receipt can arrive before the composer is gone: record each state
+        // ann's row of bob passes through instead of sampling it once.
+        QList<bool> pendingSeen;
+        const QMetaObject::Connection watch = QObject::connect(
+            &ann.h.m_contacts, &CContactList::entriesChanged, [&](const QString& email) {
+                if (email == bob.email)
+                    pendingSeen << ann.EntryOf(bob.email)->IsPending();
+            });
         QTest::keyClicks(composer->MessageEdit(), QStringLiteral("Hello online bob"));
         QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY(composer.isNull());
-        QVERIFY(ann.EntryOf(bob.email)->IsPending());
         QTRY_COMPARE_WITH_TIMEOUT(bob.MessageWindowsFrom(ann.email).size(), 1, kWaitMs);
         CMessageDlg* window = bob.MessageWindowsFrom(ann.email).first();
         QCOMPARE(window->TextView()->toPlainText(), QStringLiteral("Hello online bob"));
         QVERIFY(!bob.EntryOf(ann.email)->IsTyping());
         QTRY_COMPARE_WITH_TIMEOUT(ann.EntryOf(bob.email)->Unread(), UnreadIndicator::One, kWaitMs);
         QVERIFY(!ann.EntryOf(bob.email)->IsPending());
+        QObject::disconnect(watch);
+        QVERIFY(pendingSeen.contains(true)); // pending came before the receipt cleared it
         window->OnClose();
         QTRY_COMPARE_WITH_TIMEOUT(ann.EntryOf(bob.email)->Unread(), UnreadIndicator::None, kWaitMs);
 
