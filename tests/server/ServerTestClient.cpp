@@ -185,3 +185,25 @@ void ServerTestClient::sendToMany(const QStringList& recipients, const QString& 
     p.AddParam("binary", qint32(wire.size()), wire.constData());
     send(p);
 }
+
+bool RegisterWithContact(quint16 port, const QString& owner, const QString& password,
+                         const QString& contact)
+{
+    ServerTestClient client(owner);
+    if (!client.connectTo(port))
+        return false;
+    if (client.registerUser(owner.section(u'@', 0, 0), password) != QLatin1String("OK"))
+        return false;
+    if (!client.signOn(password))
+        return false;
+    Packet groups;
+    groups.AddHeader(QStringLiteral("SERVER"), QStringLiteral("ADDGROUPS"), owner);
+    groups.AddStringParam(QStringLiteral("Friends"));
+    groups.AddLongParam(1);
+    client.send(groups);
+    if (!client.waitFor(QStringLiteral("NEXTPREF")))
+        return false;
+    client.send(QStringLiteral("SERVER"), QStringLiteral("ADDNAMES"),
+                {contact, contact.section(u'@', 0, 0), QStringLiteral("Friends")});
+    return client.waitFor(QStringLiteral("NEXTPREF")) != nullptr;
+}

@@ -66,3 +66,8 @@ private:
     PacketFramer m_framer;
     std::deque<std::unique_ptr<Packet>> m_received;
 };
+
+// Registers owner (nickname: the part before "@") on the server at port and stores contact in
+// its group "Friends", as the contact list editor would; true when the server confirmed all.
+bool RegisterWithContact(quint16 port, const QString& owner, const QString& password,
+                         const QString& contact);

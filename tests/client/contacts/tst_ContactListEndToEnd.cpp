@@ -52,23 +52,7 @@ struct User
 
 bool Prepare(const ServerProcess& server, const QString& owner, const QString& contact)
 {
-    ServerTestClient client(owner);
-    if (!client.connectTo(server.port()))
-        return false;
-    if (client.registerUser(owner.section(u'@', 0, 0), kPassword) != QLatin1String("OK"))
-        return false;
-    if (!client.signOn(kPassword))
-        return false;
-    Packet groups;
-    groups.AddHeader(QStringLiteral("SERVER"), QStringLiteral("ADDGROUPS"), owner);
-    groups.AddStringParam(QStringLiteral("Friends"));
-    groups.AddLongParam(1);
-    client.send(groups);
-    if (!client.waitFor(QStringLiteral("NEXTPREF")))
-        return false;
-    client.send(QStringLiteral("SERVER"), QStringLiteral("ADDNAMES"),
-                {contact, contact.section(u'@', 0, 0), QStringLiteral("Friends")});
-    return client.waitFor(QStringLiteral("NEXTPREF")) != nullptr;
+    return RegisterWithContact(server.port(), owner, kPassword, contact);
 }
 
 } // namespace
