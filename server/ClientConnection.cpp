@@ -53,14 +53,19 @@ void CClientConnection::Hold(quint64 turn)
 
 void CClientConnection::Release(quint64 syncedTurn)
 {
+    // Only what the synced turns queued goes out. m_baOut may already hold the output of the
+    // turn still running: it is not on disk yet, and sending it first would put a later
+    // turn's reply ahead of an earlier one (a relayed receipt before the log it updates).
+    QByteArray ready;
     bool close = false;
     while (!m_held.empty() && m_held.front().m_nTurn <= syncedTurn) {
-        m_baOut += m_held.front().m_baBytes;
+        ready += m_held.front().m_baBytes;
         close = close || m_held.front().m_bClose;
         m_held.pop_front();
     }
-    m_bCloseAfterFlush = m_bCloseAfterFlush || close;
-    Flush();
+    if (m_bClosed || (ready.isEmpty() && !close))
+        return;
+    m_io.Write(m_nId, std::move(ready), close);
 }
 
 void CClientConnection::CloseAfterFlush()
