@@ -373,6 +373,8 @@ void CSessionWnd::SignOffCleanup()
     m_bSignedOn = false;
     m_bReconnecting = false;
     m_contacts.Reset();
+    // Every way of signing off (KILL included) leaves the status box saying so.
+    m_ui.SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
     m_ui.EnableSignedOnMenus(false);
     StopAllTimers();
     SetOwnAway(false);

@@ -298,6 +298,8 @@ void TestSessionWire::killSignsOff()
     QVERIFY(!w.h.Session().IsReconnecting());
     QVERIFY(w.h.m_ui.m_listLoginRequests.isEmpty());
     QVERIFY(w.h.m_contacts.Groups().empty());
+    QCOMPARE(w.h.m_ui.m_listEntries, QList<StatusEntry>{StatusEntry::Offline});
+    QCOMPARE(w.h.m_ui.m_selected, StatusEntry::Offline);
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
     QVERIFY(!w.h.Session().ReconnectTimer().isActive());
     QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
