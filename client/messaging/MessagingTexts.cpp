@@ -60,8 +60,15 @@ QString BlockQuestion()
 
 QString LogCaption(const QString& nickname, const QString& key)
 {
-    return QCoreApplication::translate("Messaging", "Log for ") + nickname + QStringLiteral(" (") +
-           key + QStringLiteral(")");
+    const QString lead = QCoreApplication::translate("Messaging", "Log for ");
+    if (nickname.trimmed().isEmpty())
+        return lead + key;
+    return lead + nickname + QStringLiteral(" (") + key + QStringLiteral(")");
+}
+
+QString EntireLogCaption()
+{
+    return QCoreApplication::translate("Messaging", "Entire Log");
 }
 
 QString NewMessagesCaption()

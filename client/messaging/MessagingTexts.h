@@ -22,8 +22,10 @@ QString FromCaption(const QString& senderDisplay); // "From: " + display
 QString BlockQuestion();                           // "Are you sure you want to block this person?"
 
 // Log window
+// "Log for <nickname> (<key>)", or "Log for <key>" when there is no nickname to show.
 QString LogCaption(const QString& nickname, const QString& key);
 QString NewMessagesCaption();  // "New Messages"
+QString EntireLogCaption();    // "Entire Log"
 QString CountLabel(int count); // "Count: %d"
 QString EmptySearch();         // "You must enter a search string."
 QString RestartAtTop();        // "Restart at the top?"

@@ -326,13 +326,26 @@ void TestMessagingWindows::logWindowLoadsSavesRemovesAndEnds()
     QTRY_COMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
     QPointer<CLogDlg> log = OpenWindows<CLogDlg>().value(0);
     QVERIFY(log);
-    QCOMPARE(log->windowTitle(), QStringLiteral("Log for  (ALL)"));
+    QCOMPARE(log->windowTitle(), QStringLiteral("Entire Log"));
     QVERIFY(!log->Button(QStringLiteral("Get All"))->isEnabled());
     QVERIFY(!log->Button(QStringLiteral("More"))->isEnabled());
     QCOMPARE(log->CountLabel()->text(), QStringLiteral("Count: 2"));
     const QAbstractItemModel* rows = log->List()->model();
     QCOMPARE(rows->index(0, 2).data().toString(), QStringLiteral("to bob"));
     QVERIFY(rows->index(0, 0).data(Qt::DecorationRole).isValid());
+
+    // Enter in the search text searches once: the hit, and no question about the top.
+    {
+        BoxAnswerer boxes({QMessageBox::No});
+        log->List()->setCurrentIndex(rows->index(0, 0));
+        QTest::keyClicks(log->SearchEdit(), QStringLiteral("from"));
+        QTest::keyClick(log->SearchEdit(), Qt::Key_Return);
+        QCOMPARE(log->List()->currentIndex().row(), 1);
+        QCOMPARE(boxes.m_listTexts, QStringList());
+        // The next search passes the bottom and asks.
+        log->Button(QStringLiteral("Search"))->click();
+        QCOMPARE(boxes.m_listTexts, QStringList{QStringLiteral("Restart at the top?")});
+    }
 
     // Save... through the file dialog, into the folder it then remembers.
     QTemporaryDir dir;
