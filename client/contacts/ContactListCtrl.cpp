@@ -106,7 +106,9 @@ void CContactListCtrl::Init(CContactList* model, IContactSession* session, ICont
 void CContactListCtrl::BuildControls()
 {
     m_pSwitch = new CIconTextButton(SwitchCaption(false), this);
-    m_pSwitch->SetCaptionColour(palette().color(QPalette::Disabled, QPalette::Text));
+    // The switch always works: it is drawn in the text colour, never greyed like the buttons
+    // that are disabled while signed off.
+    m_pSwitch->SetCaptionColour(palette().color(QPalette::Active, QPalette::WindowText));
     connect(m_pSwitch, &QPushButton::clicked, this, [this] { m_pModel->ToggleShowOffline(); });
 
     const auto makeButton = [this](const QString& caption, IconId normal, IconId over) {
@@ -629,7 +631,7 @@ void CContactListCtrl::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        m_pSwitch->SetCaptionColour(palette().color(QPalette::Disabled, QPalette::Text));
+        m_pSwitch->SetCaptionColour(palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 void CContactListCtrl::resizeEvent(QResizeEvent* event)

@@ -76,6 +76,7 @@ public:
     QAction* RowMenuAction(RowMenu menu, RowCommand command) const;
     QAction* GroupMenuAction(GroupCommand command) const;
     CListTipWnd* TipWindow() const { return m_pTip; }
+    bool IsTooltipTimerActive() const { return m_timerTooltip.isActive(); }
     QWidget* SwitchButton() const;
     QWidget* ConferenceButton() const;
     QWidget* FindButton() const;
@@ -148,6 +149,8 @@ private:
     void ClearPointerState();
     void OnTooltipTick();
     void RestartRowTooltip(const ItemKey& key);
+    // Where the pointer is now, when it is over the pane itself and not over another window.
+    std::optional<QPoint> PointerOverPane() const;
     void ShowTip(const QString& text);
     void HideTip();
     void OnScrollAction(int action);
