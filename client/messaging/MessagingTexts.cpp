@@ -66,6 +66,11 @@ QString LogCaption(const QString& nickname, const QString& key)
     return lead + nickname + QStringLiteral(" (") + key + QStringLiteral(")");
 }
 
+QString NotSet()
+{
+    return QCoreApplication::translate("Messaging", "Not set");
+}
+
 QString EntireLogCaption()
 {
     return QCoreApplication::translate("Messaging", "Entire Log");

@@ -32,6 +32,9 @@ QString RestartAtTop();        // "Restart at the top?"
 QString ErrorOpeningFile();    // "Error opening file."
 QString RemoveQuestion();      // "Are you sure you want to permanently delete these entries..."
 
+// User information
+QString NotSet(); // "Not set": a profile field the user never filled in
+
 // Find and online users
 QString FindCaption();         // "Find"
 QString OnlineUsersCaption();  // "Online Users"

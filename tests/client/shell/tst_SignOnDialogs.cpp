@@ -213,6 +213,13 @@ private slots:
         dlg.SubmitButton()->click();
         QCOMPARE(submitted, 1);
         QVERIFY(dlg.isVisible()); // stays open for corrections
+        // Gender and age are not set unless the user sets them.
+        QCOMPARE(dlg.Fields().gender, QString());
+        QCOMPARE(dlg.Fields().age, 0);
+        QCOMPARE(dlg.AgeBox()->text(), QStringLiteral("Not set"));
+        dlg.GenderBox()->setCurrentIndex(2);
+        QCOMPARE(dlg.Fields().gender, QStringLiteral("Female"));
+        dlg.GenderBox()->setCurrentIndex(1);
         QCOMPARE(dlg.Fields().gender, QStringLiteral("Male"));
         dlg.EmailEdit()->setText(QStringLiteral("ann@example.org"));
         dlg.SubmitButton()->click();
