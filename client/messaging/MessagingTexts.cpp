@@ -39,7 +39,7 @@ QString ErrorCaption()
 QString MessageTooLong()
 {
     return QCoreApplication::translate(
-        "Messaging", "Your message is too long. Please reduce it to less then 1500 characters.");
+        "Messaging", "Your message is too long. Please reduce it to 1500 characters or fewer.");
 }
 
 QString ViewInfoFor(const QString& nickname, const QString& email)

@@ -206,7 +206,8 @@ void TestMessagingWindows::composerRefusesTextPastTheLimit()
     composer->MessageEdit()->moveCursor(QTextCursor::End);
     QTest::keyClick(composer->MessageEdit(), Qt::Key_B);
     QTRY_COMPARE(boxes.m_listTexts.size(), 1);
-    QVERIFY(boxes.m_listTexts[0].startsWith(QStringLiteral("Your message is too long.")));
+    QCOMPARE(boxes.m_listTexts[0], QStringLiteral("Your message is too long. Please reduce it to "
+                                                  "1500 characters or fewer."));
     QCOMPARE(composer->MessageEdit()->toPlainText(), QString(1500, QLatin1Char('a')));
 }
 

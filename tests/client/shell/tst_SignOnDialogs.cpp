@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -179,6 +180,11 @@ private slots:
     void welcomeTakesTheProxyOfTheEnvironment()
     {
         CWelcomeDlg dlg(Settings(), QStringLiteral("http://proxy.corp.example:3128/"));
+        QString shown;
+        for (const QLabel* label : dlg.findChildren<QLabel*>())
+            shown += label->text();
+        for (const char* word : {"instant messenger.", "a corporation most", "ISPs such"})
+            QVERIFY2(shown.contains(QLatin1String(word)), word);
         QVERIFY(dlg.UseProxyBox()->isChecked());
         QVERIFY(dlg.ProxyEdit()->isEnabled());
         QCOMPARE(dlg.ProxyEdit()->text(), QStringLiteral("proxy.corp.example"));
