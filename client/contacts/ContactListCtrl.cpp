@@ -615,8 +615,12 @@ void CContactListCtrl::focusInEvent(QFocusEvent* event)
 {
     QFrame::focusInEvent(event);
     if (!HitOf(m_keyCurrent)) {
+        // Arriving by Tab, the keyboard lands on the first contact, ready for Return; a list
+        // of headers only starts at its first header.
         const QList<ItemKey> items = KeyboardItems();
-        m_keyCurrent = items.isEmpty() ? ItemKey() : items.first();
+        const auto row = std::find_if(items.begin(), items.end(),
+                                      [](const ItemKey& key) { return !key.m_strEmail.isEmpty(); });
+        m_keyCurrent = row != items.end() ? *row : items.isEmpty() ? ItemKey() : items.first();
     }
     RepaintItem(m_keyCurrent);
 }

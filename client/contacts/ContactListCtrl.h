@@ -76,6 +76,8 @@ public:
     QAction* RowMenuAction(RowMenu menu, RowCommand command) const;
     QAction* GroupMenuAction(GroupCommand command) const;
     CListTipWnd* TipWindow() const { return m_pTip; }
+    // The row the keyboard is on; none when it is on a header or nowhere.
+    const ContactEntry* CurrentEntry() const { return EntryOf(m_keyCurrent); }
     bool IsTooltipTimerActive() const { return m_timerTooltip.isActive(); }
     QWidget* SwitchButton() const;
     QWidget* ConferenceButton() const;

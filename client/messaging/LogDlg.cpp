@@ -137,6 +137,15 @@ CLogDlg::CLogDlg(CMessagingWindows& windows, std::unique_ptr<CLogController> log
         buttonRow->addWidget(m_listButtons[i]);
     layout->addLayout(buttonRow);
     resize(520, 360);
+    // Tab follows the rows as they read: the list, Save..., the search, then the bottom row.
+    setTabOrder(m_pList, m_listButtons[kSave]);
+    setTabOrder(m_listButtons[kSave], m_pSearch);
+    setTabOrder(m_pSearch, m_listButtons[kSearch]);
+    QWidget* previous = m_listButtons[kSearch];
+    for (const int i : {kDone, kRemove, kMore, kGetAll}) {
+        setTabOrder(previous, m_listButtons[i]);
+        previous = m_listButtons[i];
+    }
 
     CLogModel& model = m_pLog->Model();
     connect(&model, &QAbstractItemModel::rowsInserted, this, &CLogDlg::UpdateCount);

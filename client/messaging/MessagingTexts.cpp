@@ -42,6 +42,11 @@ QString MessageTooLong()
         "Messaging", "Your message is too long. Please reduce it to 1500 characters or fewer.");
 }
 
+QString DiscardQuestion()
+{
+    return QCoreApplication::translate("Messaging", "Discard the message you are writing?");
+}
+
 QString ViewInfoFor(const QString& nickname, const QString& email)
 {
     return QCoreApplication::translate("Messaging", "View Info for ") + nickname +

@@ -15,6 +15,7 @@ QString NoRecipients();        // "You did not pick any recipients."
 QString OfflineQuestion(const QString& nickname, const QString& email);
 QString ErrorCaption();   // "Quorvantis Error"
 QString MessageTooLong(); // the 1500-character warning
+QString DiscardQuestion(); // "Discard the message you are writing?" (Escape with text)
 QString ViewInfoFor(const QString& nickname, const QString& email);
 
 // Incoming message window

@@ -67,6 +67,7 @@ CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserIn
         grid->addWidget(label, line, 0, IsMultiLine(field) ? Qt::AlignTop : Qt::Alignment());
         if (field == Field::HomePage) {
             m_pGo = new QPushButton(tr("GO!"), this);
+            m_pGo->setAutoDefault(false); // Return closes the window, it opens no browser
             connect(m_pGo, &QPushButton::clicked, this, [this] {
                 // An empty home page is handed on as it is; the launcher ignores it.
                 if (m_services.openInBrowser)

@@ -1,7 +1,7 @@
 // The messaging windows offscreen over a signed-on session and the fake server: what they
 // send, what they show, and how they end.
 
-#include "MessagingWire.h"
+#include "MessagingWindowsWire.h"
 
 #include "messaging/ContactCheckList.h"
 #include "messaging/FindDlg.h"
@@ -30,17 +30,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-class RecordingBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        m_listOpened << url.toString();
-        return true;
-    }
-    QStringList m_listOpened;
-};
 
 // Answers the modal boxes that open while a step runs: each with the next answer given.
 class BoxAnswerer : public QObject
@@ -73,33 +62,6 @@ template <typename T> QList<T*> OpenWindows()
             found << t;
     return found;
 }
-
-struct WindowsWire : SignedOnSession
-{
-    RecordingBrowser browser;
-    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
-
-    ~WindowsWire()
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-    }
-
-    // Scripted answers of the fake server to the requests the windows make.
-    void Answer(const QString& request, std::function<std::unique_ptr<Packet>()> reply)
-    {
-        QObject::connect(&server, &FakeServer::packetReceived, &server, [=, this](int index) {
-            if (server.PacketAt(index)->m_strCommand.toUpper() != request)
-                return;
-            std::shared_ptr<Packet> p = reply();
-            QMetaObject::invokeMethod(
-                &server, [this, p] { server.Send(*p); }, Qt::QueuedConnection);
-        });
-    }
-};
 
 using WW = WindowsWire;
 
@@ -434,6 +396,14 @@ void TestMessagingWindows::onlineUsersListAndMessage()
     QCOMPARE(composer->RecipientLine()->text(), QStringLiteral(" Zed "));
     QCOMPARE(w.Sent(2), (QStringList{QStringLiteral("BROWSEONLINE server"),
                                      QStringLiteral("INCOMING zed@example.com")}));
+
+    // Return on a user writes to them too, and leaves the window open.
+    delete composer;
+    online->List()->setCurrentItem(online->List()->topLevelItem(1));
+    QTest::keyClick(online->List(), Qt::Key_Return);
+    QVERIFY(online && online->isVisible());
+    QVERIFY(w.windows.CurrentComposer());
+    QCOMPARE(w.windows.CurrentComposer()->RecipientLine()->text(), QStringLiteral(" Bob "));
 }
 
 void TestMessagingWindows::findListsResults()
