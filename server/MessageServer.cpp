@@ -8,6 +8,7 @@
 #include "ResourceLimits.h"
 #include "ServerTexts.h"
 #include "SignOnHandlers.h"
+#include "TransferHandlers.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -96,6 +97,7 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     m_pContacts = std::make_unique<CContactHandlers>(*this);
     m_pMessaging = std::make_unique<CMessagingHandlers>(*this);
     m_pProfile = std::make_unique<CProfileHandlers>(*this);
+    m_pTransfers = std::make_unique<CTransferHandlers>(*this);
 
     // A turn ends when the event loop has handled everything that was ready and is about to
     // wait: all sockets readable at once share one commit. Under constant load the loop may
@@ -389,6 +391,7 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         previous->m_strEmail.clear();
         previous->m_nUserId = -1;
         previous->CloseAfterFlush();
+        m_pTransfers->OnDeparted(user.m_strEmail); // they ran in the session just ended
     }
 
     conn.m_strEmail = user.m_strEmail;
@@ -415,6 +418,7 @@ void CMessageServer::SignOff(CClientConnection& conn)
         return;
     if (m_mapOnline.value(conn.m_strEmail) == &conn) {
         m_mapOnline.remove(conn.m_strEmail);
+        m_pTransfers->OnDeparted(conn.m_strEmail);
         if (!conn.m_bHidden)
             m_pPresence->NotifyWatchers(conn, "LOGOFF");
         m_store.SetSignedOff(conn.m_nUserId, Now());

@@ -31,6 +31,11 @@ const OptionDef kOptions[] = {
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
     {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
+    {"max-transfers", "n",
+     "Files relayed at once on the whole server (default 10000); an offer beyond it is "
+     "cancelled back to its sender."},
+    {"max-transfers-per-user", "n",
+     "Files one user may send or receive at once (default 500)."},
     {"sync", "mode",
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
@@ -173,6 +178,16 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         if (v != QLatin1String("full") && v != QLatin1String("normal"))
             return bad("sync");
         m_bFullSync = v == QLatin1String("full");
+    }
+    if (const QString v = value("max-transfers"); !v.isEmpty()) {
+        if (!ToInt(v, 1, 1000000, &n))
+            return bad("max-transfers");
+        m_nMaxTransfers = int(n);
+    }
+    if (const QString v = value("max-transfers-per-user"); !v.isEmpty()) {
+        if (!ToInt(v, 1, 100000, &n))
+            return bad("max-transfers-per-user");
+        m_nMaxTransfersPerUser = int(n);
     }
     return true;
 }

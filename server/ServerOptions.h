@@ -31,6 +31,8 @@ struct CServerOptions
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;
     int m_nBrowseLimit = 1000;
+    int m_nMaxTransfers = 10000;      // files being relayed at once, on the whole server
+    int m_nMaxTransfersPerUser = 500; // files one user sends or receives at once
 
     // Parses the arguments (argv[0] first). On --help or a bad option writes the text to
     // *message and returns false with *exitCode set.
