@@ -107,8 +107,13 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     connect(&m_turnTimer, &QTimer::timeout, this, &CMessageServer::EndTurn);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_bTurnScheduled && m_lastCommit.elapsed() >= kMinTurnMs)
+            if (!m_bTurnScheduled)
+                return;
+            const qint64 since = m_lastCommit.elapsed();
+            if (since >= kMinTurnMs)
                 EndTurn();
+            else if (m_turnTimer.remainingTime() > kMinTurnMs - since)
+                m_turnTimer.start(int(kMinTurnMs - since)); // idle: end it once the gap is up
         });
     m_lastCommit.start();
 }
