@@ -2,6 +2,7 @@
 // conference and who takes over, and the limits.
 
 #include "ConferenceRegistry.h"
+#include "ServerOptions.h"
 
 #include <QtTest>
 
@@ -163,6 +164,29 @@ private Q_SLOTS:
         r.Leave(QStringLiteral("p1"), kCy);
         QCOMPARE(Join(r, QStringLiteral("p2"), kBob, {}, true), R::Created);
         QCOMPARE(r.PublicNames(), QStringList{QStringLiteral("p2")});
+    }
+
+    void limitOptions()
+    {
+        CServerOptions o;
+        QString message;
+        int code = -1;
+        QVERIFY(o.Parse({"qvserverd", "--config", "/dev/null", "--conference-members", "7",
+                         "--conference-name", "64", "--conferences-per-user", "3",
+                         "--public-conferences", "0", "--conference-line", "4096"},
+                        &message, &code));
+        QCOMPARE(o.m_nConferenceMembers, 7);
+        QCOMPARE(o.m_nConferenceNameLength, 64);
+        QCOMPARE(o.m_nConferencesPerUser, 3);
+        QCOMPARE(o.m_nPublicConferences, 0);
+        QCOMPARE(o.m_nConferenceLineBytes, 4096);
+        for (const char* bad : {"--conference-members=1", "--conferences-per-user=0",
+                                "--conference-line=10", "--conference-name=many"}) {
+            CServerOptions refused;
+            QVERIFY2(!refused.Parse({"qvserverd", "--config", "/dev/null", bad}, &message, &code),
+                     bad);
+            QCOMPARE(code, 2);
+        }
     }
 };
 
