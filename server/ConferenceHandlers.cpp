@@ -117,6 +117,9 @@ void CConferenceHandlers::OnSubscribe(CClientConnection& conn, const Packet& pac
     case R::TooManyPublic:
         refusal = ServerText::ConferenceTooManyPublic();
         break;
+    case R::TooFast:
+        refusal = ServerText::ConferenceTooFast();
+        break;
     }
     if (!refusal.isEmpty()) {
         SendChatError(conn.m_strEmail, name, refusal);
@@ -138,8 +141,8 @@ void CConferenceHandlers::OnSubscribe(CClientConnection& conn, const Packet& pac
                           .Str(conn.m_strEmail)
                           .Str(conn.m_strNickname),
                       conn.m_strEmail);
-    m_server.Send(conn,
-                  COutPacket(conn.m_strEmail, "CHATADMIN").Str(conf.m_strName).Str(conf.m_strAdmin));
+    m_server.Send(
+        conn, COutPacket(conn.m_strEmail, "CHATADMIN").Str(conf.m_strName).Str(conf.m_strAdmin));
     if (result == R::Created && conf.m_bPublic)
         SendToEveryone(COutPacket(conf.m_strName, "NEWPUBLICCHAT").Str(conf.m_strName));
 }
@@ -157,9 +160,9 @@ void CConferenceHandlers::Leave(const QString& name, const QString& email)
     const CConference& conf = *m_registry.Find(left.m_strName);
     SendToMembers(conf, COutPacket(conf.m_strName, "CHATEXIT", email).Str(conf.m_strName));
     if (!left.m_strNewAdmin.isEmpty())
-        SendToMembers(conf, COutPacket(conf.m_strName, "CHATADMIN")
-                                .Str(conf.m_strName)
-                                .Str(left.m_strNewAdmin));
+        SendToMembers(
+            conf,
+            COutPacket(conf.m_strName, "CHATADMIN").Str(conf.m_strName).Str(left.m_strNewAdmin));
 }
 
 void CConferenceHandlers::LeaveAll(const QString& email)
@@ -345,7 +348,7 @@ void CConferenceHandlers::OnRequestUsers(CClientConnection& conn, const Packet& 
             out.Str(member.m_strNickname)
                 .Str(member.m_strEmail)
                 .Str(member.m_strEmail == conf->m_strAdmin ? QStringLiteral("1")
-                                                            : QStringLiteral("0"))
+                                                           : QStringLiteral("0"))
                 .Str(online && online->m_bAway ? QStringLiteral("1") : QStringLiteral("0"))
                 .Str(WireDate::Encode(member.m_nJoinedAt));
         }

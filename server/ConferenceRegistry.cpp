@@ -21,8 +21,7 @@ const CConference* CConferenceRegistry::Find(const QString& name) const
     return it == m_map.constEnd() ? nullptr : &it.value();
 }
 
-CConferenceRegistry::JoinResult CConferenceRegistry::Join(const QString& name,
-                                                          const QString& email,
+CConferenceRegistry::JoinResult CConferenceRegistry::Join(const QString& name, const QString& email,
                                                           const QString& nickname,
                                                           const QString& password, bool isPublic,
                                                           qint64 now)
@@ -45,8 +44,17 @@ CConferenceRegistry::JoinResult CConferenceRegistry::Join(const QString& name,
     if (it == m_map.end()) {
         if (joined >= m_limits.m_nMaxPerUser)
             return JoinResult::TooManyForUser;
-        if (isPublic && m_nPublic >= m_limits.m_nMaxPublic)
-            return JoinResult::TooManyPublic;
+        QList<qint64>* opened = nullptr;
+        if (isPublic) {
+            if (m_setPublic.size() >= m_limits.m_nMaxPublic)
+                return JoinResult::TooManyPublic;
+            opened = &m_mapPublicOpened[email];
+            opened->removeIf(
+                [now](qint64 at) { return at <= now - CConferenceLimits::kPublicWindowSeconds; });
+            if (opened->size() >= m_limits.m_nMaxPublicPerWindow)
+                return JoinResult::TooFast;
+            opened->append(now);
+        }
         CConference conf;
         conf.m_strName = name;
         conf.m_bPublic = isPublic;
@@ -57,7 +65,7 @@ CConferenceRegistry::JoinResult CConferenceRegistry::Join(const QString& name,
         m_map.insert(key, std::move(conf));
         m_mapMemberships[email].insert(key);
         if (isPublic)
-            ++m_nPublic;
+            m_setPublic.insert(key);
         return JoinResult::Created;
     }
 
@@ -104,8 +112,7 @@ CConferenceRegistry::LeaveResult CConferenceRegistry::Leave(const QString& name,
     }
     if (conf.m_listMembers.isEmpty()) {
         result.m_bClosed = true;
-        if (conf.m_bPublic)
-            --m_nPublic;
+        m_setPublic.remove(key);
         m_map.erase(it);
         return result;
     }
@@ -123,9 +130,8 @@ QStringList CConferenceRegistry::ConferencesOf(const QString& email) const
     return QStringList(keys.begin(), keys.end());
 }
 
-CConferenceRegistry::InviteResult CConferenceRegistry::Invite(const QString& name,
-                                                              const QString& inviter,
-                                                              const QString& invitee)
+CConferenceRegistry::InviteResult
+CConferenceRegistry::Invite(const QString& name, const QString& inviter, const QString& invitee)
 {
     auto it = m_map.find(Key(name));
     if (it == m_map.end() || !it->IsMember(inviter))
@@ -170,9 +176,9 @@ bool CConferenceRegistry::Ban(const QString& name, const QString& email)
 QStringList CConferenceRegistry::PublicNames() const
 {
     QStringList names;
-    for (const CConference& conf : m_map)
-        if (conf.m_bPublic)
-            names.append(conf.m_strName);
+    names.reserve(m_setPublic.size());
+    for (const QString& key : m_setPublic)
+        names.append(m_map.constFind(key)->m_strName);
     names.sort(Qt::CaseInsensitive);
     return names;
 }

@@ -43,6 +43,10 @@ struct CConferenceLimits
     int m_nMaxPublic = 1000;    // public conferences open at once
     int m_nMaxInvited = 500;    // open invitations per conference
     int m_nMaxBanned = 1000;    // bans per conference
+    // Opening or closing a public conference is told to everyone signed on, so one user may
+    // open only this many in any window of kPublicWindowSeconds.
+    int m_nMaxPublicPerWindow = 10;
+    static constexpr qint64 kPublicWindowSeconds = 60;
 };
 
 class CConferenceRegistry
@@ -63,13 +67,14 @@ public:
         Full,
         TooManyForUser,
         TooManyPublic,
+        TooFast, // the user opened too many public conferences lately
     };
 
     struct LeaveResult
     {
         bool m_bWasMember = false;
-        QString m_strName;     // the conference's own name
-        QString m_strNewAdmin; // set when the administrator left and someone took over
+        QString m_strName;      // the conference's own name
+        QString m_strNewAdmin;  // set when the administrator left and someone took over
         bool m_bClosed = false; // the last member left; the conference is gone
         bool m_bWasPublic = false;
     };
@@ -109,7 +114,8 @@ public:
 
 private:
     Limits m_limits;
-    QHash<QString, CConference> m_map;                // key -> conference
-    QHash<QString, QSet<QString>> m_mapMemberships;   // email -> keys
-    int m_nPublic = 0;
+    QHash<QString, CConference> m_map;               // key -> conference
+    QHash<QString, QSet<QString>> m_mapMemberships;  // email -> keys
+    QSet<QString> m_setPublic;                       // keys of the public ones
+    QHash<QString, QList<qint64>> m_mapPublicOpened; // email -> when it opened public ones
 };

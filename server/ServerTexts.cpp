@@ -117,12 +117,15 @@ QString ConferenceFull()
 }
 QString ConferenceTooManyForUser(int limit)
 {
-    return tr("You are in %1 conferences already. Leave one before you join another.")
-        .arg(limit);
+    return tr("You are in %1 conferences already. Leave one before you join another.").arg(limit);
 }
 QString ConferenceTooManyPublic()
 {
     return tr("No more public conferences can be opened now. Please join one of those open.");
+}
+QString ConferenceTooFast()
+{
+    return tr("You have opened many public conferences in a short time. Please wait a minute.");
 }
 QString ConferenceNotMember()
 {

@@ -35,6 +35,7 @@ QString ConferenceBanned();
 QString ConferenceFull();
 QString ConferenceTooManyForUser(int limit);
 QString ConferenceTooManyPublic();
+QString ConferenceTooFast();
 QString ConferenceNotMember();
 QString ConferencePunted();
 QString ConferenceBannedNow();

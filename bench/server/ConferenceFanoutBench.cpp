@@ -53,9 +53,12 @@ int main(int argc, char** argv)
     // Lines are paced as people write them: each arrives at a server that is idle, so the
     // figure is one line's cost and not the wait for the end of a busy turn.
     const int gapMs = IntArg(args, "--gap-ms", 20, 0, 1000);
-    QStringList serverArgs = {QStringLiteral("--conference-members"), QString::number(members),
-                              QStringLiteral("--rate"),  QStringLiteral("100000"),
-                              QStringLiteral("--burst"), QStringLiteral("100000")};
+    QStringList serverArgs = {QStringLiteral("--conference-members"),
+                              QString::number(members),
+                              QStringLiteral("--rate"),
+                              QStringLiteral("100000"),
+                              QStringLiteral("--burst"),
+                              QStringLiteral("100000")};
     if (const int dash = args.indexOf(QStringLiteral("--")); dash >= 0)
         serverArgs += args.mid(dash + 1);
 

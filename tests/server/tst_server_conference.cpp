@@ -9,7 +9,9 @@ const QString kServer = QStringLiteral("SERVER");
 
 QString Nick(const ServerTestClient& c)
 {
-    return c.email().section(QLatin1Char('@'), 0, 0).remove(QRegularExpression(QStringLiteral("\\d")));
+    return c.email()
+        .section(QLatin1Char('@'), 0, 0)
+        .remove(QRegularExpression(QStringLiteral("\\d")));
 }
 } // namespace
 
@@ -114,7 +116,8 @@ private Q_SLOTS:
         QVERIFY(announce);
         QCOMPARE(ServerTestClient::strings(*announce), QStringList({name, b->email(), Nick(*b)}));
         QVERIFY(join(*c, name.toLower(), true));
-        QVERIFY(a->waitFor(QStringLiteral("CHATANNOUNCE")) && b->waitFor(QStringLiteral("CHATANNOUNCE")));
+        QVERIFY(a->waitFor(QStringLiteral("CHATANNOUNCE")) &&
+                b->waitFor(QStringLiteral("CHATANNOUNCE")));
 
         // Five strings per member in join order.
         watcher->send(kServer, QStringLiteral("REQUESTCHATUSERS"), {name.toLower()});
@@ -265,14 +268,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("step"); // what happens before the guest tries
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("admitted");
-        QTest::newRow("no password") << "" << "" << false;
-        QTest::newRow("wrong password") << "" << "guess" << false;
-        QTest::newRow("right password") << "" << "sesame" << true;
-        QTest::newRow("invited") << "invite" << "" << true;
-        QTest::newRow("invitation withdrawn") << "withdraw" << "" << false;
-        QTest::newRow("invitation cancelled") << "cancel" << "" << false;
-        QTest::newRow("banned, right password") << "ban" << "sesame" << false;
-        QTest::newRow("banned after invitation") << "invite+ban" << "" << false;
+        QTest::newRow("no password") << ""
+                                     << "" << false;
+        QTest::newRow("wrong password") << ""
+                                        << "guess" << false;
+        QTest::newRow("right password") << ""
+                                        << "sesame" << true;
+        QTest::newRow("invited") << "invite"
+                                 << "" << true;
+        QTest::newRow("invitation withdrawn") << "withdraw"
+                                              << "" << false;
+        QTest::newRow("invitation cancelled") << "cancel"
+                                              << "" << false;
+        QTest::newRow("banned, right password") << "ban"
+                                                << "sesame" << false;
+        QTest::newRow("banned after invitation") << "invite+ban"
+                                                 << "" << false;
     }
     void privateAccess()
     {
@@ -352,7 +363,8 @@ private Q_SLOTS:
         }
         // A punt is not a ban: the public conference takes it back.
         QVERIFY(join(*c, name, true));
-        QVERIFY(a->waitFor(QStringLiteral("CHATANNOUNCE")) && b->waitFor(QStringLiteral("CHATANNOUNCE")));
+        QVERIFY(a->waitFor(QStringLiteral("CHATANNOUNCE")) &&
+                b->waitFor(QStringLiteral("CHATANNOUNCE")));
 
         a->send(kServer, QStringLiteral("CHATBANUSERS"), {name, c->email()});
         QVERIFY(c->waitFor(QStringLiteral("CHATERROR")));
@@ -412,7 +424,8 @@ private Q_SLOTS:
         auto denied = a->waitFor(QStringLiteral("CHATDENYINVITE"));
         QVERIFY(denied);
         QCOMPARE(denied->m_strFrom, b->email());
-        QCOMPARE(ServerTestClient::strings(*denied), QStringList({name, b->email(), Nick(*b), text}));
+        QCOMPARE(ServerTestClient::strings(*denied),
+                 QStringList({name, b->email(), Nick(*b), text}));
         b->send(kServer, QStringLiteral("CHATWAITFORCANCEL"), {name, b->email(), Nick(*b)});
         for (ServerTestClient* member : {a.get(), m.get()}) {
             auto cancel = member->waitFor(QStringLiteral("CHATWAITFORCANCEL"));

@@ -33,7 +33,7 @@ private Q_SLOTS:
         const CConference* conf = r.Find(QStringLiteral("tea room"));
         QVERIFY(conf);
         QCOMPARE(conf->m_strName, QStringLiteral("Tea Room")); // the creator's spelling
-        QVERIFY(conf->m_bPublic);                               // a joiner's flag counts not
+        QVERIFY(conf->m_bPublic);                              // a joiner's flag counts not
         QCOMPARE(Join(r, QStringLiteral("tea ROOM"), kAnn), R::AlreadyMember);
         QCOMPARE(conf->m_listMembers.size(), 2);
     }
@@ -46,8 +46,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << QStringLiteral("  ") << R::NoName;
         QTest::newRow("trailing space") << QStringLiteral("room ") << R::BadName;
         QTest::newRow("line feed") << QStringLiteral("a\nb") << R::BadName;
-        QTest::newRow("zero byte") << QStringLiteral("a") + QChar(0) + QStringLiteral("b")
-                                   << R::BadName;
+        QTest::newRow("zero byte")
+            << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << R::BadName;
         QTest::newRow("21 characters") << QString(21, QLatin1Char('x')) << R::NameTooLong;
         QTest::newRow("20 characters") << QString(20, QLatin1Char('x')) << R::Created;
     }
@@ -164,6 +164,24 @@ private Q_SLOTS:
         r.Leave(QStringLiteral("p1"), kCy);
         QCOMPARE(Join(r, QStringLiteral("p2"), kBob, {}, true), R::Created);
         QCOMPARE(r.PublicNames(), QStringList{QStringLiteral("p2")});
+    }
+
+    void publicOpeningsPerMinute()
+    {
+        CConferenceRegistry::Limits limits;
+        limits.m_nMaxPublicPerWindow = 2;
+        CConferenceRegistry r(limits);
+        auto open = [&](const char* name, qint64 at) {
+            return r.Join(QString::fromLatin1(name), kAnn, QStringLiteral("ann"), {}, true, at);
+        };
+        QCOMPARE(open("one", 100), R::Created);
+        r.Leave(QStringLiteral("one"), kAnn);
+        QCOMPARE(open("two", 130), R::Created);
+        QCOMPARE(open("three", 159), R::TooFast); // closing one does not give the turn back
+        QCOMPARE(r.Join(QStringLiteral("private"), kAnn, {}, {}, false, 159), R::Created);
+        QCOMPARE(r.Join(QStringLiteral("two"), kBob, {}, {}, true, 159), R::Joined);
+        QCOMPARE(open("three", 160), R::Created); // a minute after the first
+        QCOMPARE(r.Join(QStringLiteral("four"), kBob, {}, {}, true, 160), R::Created);
     }
 
     void limitOptions()
