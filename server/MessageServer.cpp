@@ -1,6 +1,7 @@
 #include "MessageServer.h"
 
 #include "CommitSyncer.h"
+#include "ConferenceHandlers.h"
 #include "ContactHandlers.h"
 #include "MessagingHandlers.h"
 #include "Presence.h"
@@ -98,6 +99,7 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     m_pMessaging = std::make_unique<CMessagingHandlers>(*this);
     m_pProfile = std::make_unique<CProfileHandlers>(*this);
     m_pTransfers = std::make_unique<CTransferHandlers>(*this);
+    m_pConferences = std::make_unique<CConferenceHandlers>(*this);
 
     // A turn ends when the event loop has handled everything that was ready and is about to
     // wait: all sockets readable at once share one commit. Under constant load the loop may
@@ -393,6 +395,7 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         // The newer sign-on wins; the older connection is told why and closed. Its close does
         // not sign the user off, since the address now belongs to this connection.
         Send(*previous, COutPacket(previous->m_strEmail, "KILL").Str(ServerText::Killed()));
+        m_pConferences->LeaveAll(previous->m_strEmail);
         previous->m_strEmail.clear();
         previous->m_nUserId = -1;
         previous->CloseAfterFlush();
@@ -422,6 +425,7 @@ void CMessageServer::SignOff(CClientConnection& conn)
     if (!conn.SignedOn())
         return;
     if (m_mapOnline.value(conn.m_strEmail) == &conn) {
+        m_pConferences->LeaveAll(conn.m_strEmail);
         m_mapOnline.remove(conn.m_strEmail);
         m_pTransfers->OnDeparted(conn.m_strEmail);
         if (!conn.m_bHidden)

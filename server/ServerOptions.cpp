@@ -40,6 +40,11 @@ const OptionDef kOptions[] = {
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
      "machine."},
+    {"conference-members", "n", "Members one conference may hold (default 500)."},
+    {"conference-name", "n", "Longest conference name in characters (default 320)."},
+    {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},
+    {"public-conferences", "n", "Public conferences that may be open at once (default 1000)."},
+    {"conference-line", "bytes", "Longest conference line (default 65536)."},
     {"config", "file",
      "INI file with any of these options as keys (default "
      "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
@@ -179,15 +184,25 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
             return bad("sync");
         m_bFullSync = v == QLatin1String("full");
     }
-    if (const QString v = value("max-transfers"); !v.isEmpty()) {
-        if (!ToInt(v, 1, 1000000, &n))
-            return bad("max-transfers");
-        m_nMaxTransfers = int(n);
-    }
-    if (const QString v = value("max-transfers-per-user"); !v.isEmpty()) {
-        if (!ToInt(v, 1, 100000, &n))
-            return bad("max-transfers-per-user");
-        m_nMaxTransfersPerUser = int(n);
-    }
+    const struct
+    {
+        const char* name;
+        qint64 low, high;
+        int* field;
+    } limits[] = {
+        {"conference-members", 2, 100000, &m_nConferenceMembers},
+        {"conference-name", 16, 4096, &m_nConferenceNameLength},
+        {"conferences-per-user", 1, 1000, &m_nConferencesPerUser},
+        {"public-conferences", 0, 1000000, &m_nPublicConferences},
+        {"conference-line", 256, 16 * 1024 * 1024, &m_nConferenceLineBytes},
+        {"max-transfers", 1, 1000000, &m_nMaxTransfers},
+        {"max-transfers-per-user", 1, 100000, &m_nMaxTransfersPerUser},
+    };
+    for (const auto& limit : limits)
+        if (const QString v = value(limit.name); !v.isEmpty()) {
+            if (!ToInt(v, limit.low, limit.high, &n))
+                return bad(limit.name);
+            *limit.field = int(n);
+        }
     return true;
 }

@@ -13,6 +13,8 @@
 class ServerTestBase : public QObject
 {
 protected:
+    explicit ServerTestBase(ServerProcess::Options options = {}) : m_server(std::move(options)) {}
+
     ServerProcess m_server;
     int m_nUser = 0;
 
