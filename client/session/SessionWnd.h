@@ -138,6 +138,9 @@ public:
 
     // --- State for the windows ---------------------------------------------------------------
     bool IsSignedOn() const { return m_bSignedOn; }
+    // The server has accepted this session and the connection stands (as far as we know):
+    // what is sent now reaches it. False while signing on, reconnecting or signed off.
+    bool IsConnected() const { return m_stage == Stage::SignedOn; }
     bool IsReconnecting() const { return m_bReconnecting; }
     int ReconnectAttempts() const { return m_nReconnectAttempts; }
     bool IsAway() const { return m_bAwayState; }
@@ -222,6 +225,7 @@ private:
     void OnSignOnConnectFailed();
     void OnConnectionLost();
     void OnReconnected();
+    void OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets);
     void StartSignedOnTimers();
     void StopAllTimers();
     void RememberRecentUser();

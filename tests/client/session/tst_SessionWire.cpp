@@ -160,7 +160,7 @@ private Q_SLOTS:
     void logOffSendsNothing_data();
     void logOffSendsNothing();
     void valuesThatTravelAlone();
-    void signOffQueuesBackForTheNextSignOn();
+    void signOffLeavesNothingAheadOfTheNextSignOn();
     void longPrefsEchoPopupMessages();
     void batchPacedByNextPref();
     void emptyBatchSendsNothing();
@@ -168,6 +168,7 @@ private Q_SLOTS:
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
+    void messagesLeftQueuedAreToldNotCarriedOver();
     void changedPasswordCarriesIntoReconnect();
     void registration_data();
     void registration();
@@ -354,7 +355,7 @@ void TestSessionWire::valuesThatTravelAlone()
     QCOMPARE(s.GetPref(LongPref::ShowIp), 1);
 }
 
-void TestSessionWire::signOffQueuesBackForTheNextSignOn()
+void TestSessionWire::signOffLeavesNothingAheadOfTheNextSignOn()
 {
     Wire w;
     QVERIFY(w.SignOnFully());
@@ -363,10 +364,13 @@ void TestSessionWire::signOffQueuesBackForTheNextSignOn()
     w.h.Session().LogOff();
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
 
-    // The UNHIDE of the sign-off waited in the queue and leaves first on the next connection.
+    // The UNHIDE of the sign-off belongs to the ended session: the server would drop it ahead
+    // of the sign-on, so the next connection starts with NETANNOUNCE.
+    const int before = w.server.PacketCount();
     QVERIFY(w.h.Session().SignOn(1, QString()));
-    QVERIFY(w.Expect(QStringLiteral("UNHIDE")));
     QVERIFY(w.ExpectWith(QStringLiteral("NETANNOUNCE"), {QStringLiteral("secret")}));
+    QCOMPARE(w.server.PacketCount(), before + 1);
+    QVERIFY(!w.server.Commands().contains(QStringLiteral("UNHIDE")));
 }
 
 void TestSessionWire::longPrefsEchoPopupMessages()
@@ -562,6 +566,45 @@ void TestSessionWire::reconnectionGivesUpAfterFiftyAttempts()
     QVERIFY(!s.ReconnectTimer().isActive());
     QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+}
+
+void TestSessionWire::messagesLeftQueuedAreToldNotCarriedOver()
+{
+    CSessionWnd::Timings timings = SessionHarness::ManualTimings();
+    timings.reconnectDelayMs = 5000;
+    Wire w(timings);
+    QVERIFY(w.SignOnFully());
+    CSessionWnd& s = w.h.Session();
+    QVERIFY(s.IsConnected());
+    const int before = w.server.PacketCount();
+
+    w.server.StopListening();
+    w.server.CloseAll();
+    QTRY_VERIFY(s.IsReconnecting());
+    QVERIFY(!s.IsConnected());
+    // Two messages that left their composers just as the connection went, and a notice.
+    for (const QString& text : {QStringLiteral("one"), QStringLiteral("two")}) {
+        Packet message;
+        message.AddHeader(QStringLiteral("SERVER"), QStringLiteral("SENDTOMANY"));
+        message.AddStringParam(kBob);
+        message.AddStringParam(text);
+        s.PostPacket(message, 1);
+    }
+    s.PostCommand(kBob, QStringLiteral("CANCELINCOMING"));
+    s.OnReconnectTimer(); // refused: the backlog stays for the next attempt
+    QCOMPARE(s.ReconnectAttempts(), 1);
+    QTRY_VERIFY(s.ReconnectTimer().isActive());
+
+    // The user gives up on this session: the messages are not sent, and the user hears so.
+    s.LogOff();
+    QTRY_COMPARE(w.h.m_ui.m_listMessages, QStringList{SessionTexts::MessagesNotSent(2)});
+
+    // The next sign-on starts with its own NETANNOUNCE; nothing of the old session leaks out.
+    QVERIFY(w.server.ResumeListening());
+    QVERIFY(s.SignOn(1, QString()));
+    QVERIFY(w.ExpectWith(QStringLiteral("NETANNOUNCE"), {QStringLiteral("secret")}));
+    QCOMPARE(w.server.PacketCount(), before + 1);
+    QVERIFY(!w.server.Commands().contains(QStringLiteral("SENDTOMANY")));
 }
 
 void TestSessionWire::changedPasswordCarriesIntoReconnect()
