@@ -233,6 +233,7 @@ ConnectionSettings CSessionWnd::ReadConnectionSettings() const
     s.m_nUseProxy = m_settings.Get(SettingKey::UseProxy);
     s.m_strProxy = m_settings.Get(SettingKey::Proxy);
     s.m_nProxyPort = m_settings.Get(SettingKey::Port);
+    s.m_fixedServer = m_fixedServer;
     return s;
 }
 

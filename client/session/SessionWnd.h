@@ -114,6 +114,10 @@ public:
     void ChangePassword(const QString& newPassword);
     // "UsePublic", "DefaultServer", ... as discovery and connecting read them now.
     ConnectionSettings ReadConnectionSettings() const;
+    // A server for this run only (the command line's --server): sign-on, registration and
+    // reconnection use it and nothing else, with no discovery. An invalid address clears it.
+    void SetFixedServer(const ServerAddress& server) { m_fixedServer = server; }
+    const ServerAddress& FixedServer() const { return m_fixedServer; }
 
     // --- Own presence ----------------------------------------------------------------------
     void SetOwnAway(bool on);
@@ -278,6 +282,7 @@ private:
     std::unique_ptr<CServerDiscovery> m_pDiscovery;
     DiscoveryPurpose m_discoveryPurpose = DiscoveryPurpose::None;
     ServerList m_listServers;
+    ServerAddress m_fixedServer;
     QStringList m_listRecentUsers;
     QStringList m_listPendingGroupNames;
     QList<PendingGroupFlag> m_listPendingGroupFlags;

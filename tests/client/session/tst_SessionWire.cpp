@@ -170,6 +170,7 @@ private Q_SLOTS:
     void reconnectionGivesUpAfterFiftyAttempts();
     void messagesLeftQueuedAreToldNotCarriedOver();
     void changedPasswordCarriesIntoReconnect();
+    void fixedServerBypassesDiscovery();
     void registration_data();
     void registration();
 };
@@ -605,6 +606,36 @@ void TestSessionWire::messagesLeftQueuedAreToldNotCarriedOver()
     QVERIFY(w.ExpectWith(QStringLiteral("NETANNOUNCE"), {QStringLiteral("secret")}));
     QCOMPARE(w.server.PacketCount(), before + 1);
     QVERIFY(!w.server.Commands().contains(QStringLiteral("SENDTOMANY")));
+}
+
+void TestSessionWire::fixedServerBypassesDiscovery()
+{
+    Wire w;
+    CSettingsStore& settings = *w.h.m_pSettings;
+    // The stored server refuses; the one named for this run is the fake server.
+    const int refusing = int(FakeServer::RefusingPort());
+    settings.Set(SettingKey::DefaultServerPort, refusing);
+    const QString before = [&] {
+        QFile file(settings.FileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    w.h.Session().SetFixedServer(ServerAddress(w.server.Host(), w.server.Port()));
+    QVERIFY(w.Announce());
+    QCOMPARE(w.h.Session().Servers(), (ServerList{{w.server.Host(), w.server.Port()}}));
+    QVERIFY(w.h.m_ui.m_listMessages.isEmpty());
+    QCOMPARE(settings.Get(SettingKey::DefaultServerPort), refusing);
+    QCOMPARE(settings.Get(SettingKey::UsePublic), 0);
+    QFile file(settings.FileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), before); // nothing written for the run's server
+
+    // A reconnection goes back to the same server, again without looking for one.
+    w.Reply(ServerPacket(QStringLiteral("ACCEPT")));
+    QVERIFY(w.Expect(QStringLiteral("REQUESTUSERINFO")));
+    w.server.CloseAll();
+    QTRY_VERIFY(w.h.Session().IsReconnecting());
+    w.h.Session().OnReconnectTimer();
+    QVERIFY(w.Expect(QStringLiteral("RECONNECT")));
 }
 
 void TestSessionWire::changedPasswordCarriesIntoReconnect()

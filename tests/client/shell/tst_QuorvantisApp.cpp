@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@ namespace {
 class ObservedApp : public CQuorvantisApp
 {
 public:
+    using CQuorvantisApp::CQuorvantisApp;
     QString versionAtMainWindow;
     QString packetVersionAtMainWindow;
     bool storeOpenAtMainWindow = false;
@@ -158,6 +161,67 @@ private slots:
         QVERIFY(seen >= 1); // the settings file itself was checked
         for (QMessageBox* box : OpenBoxes())
             box->close();
+    }
+
+    void keyringNoticeWaitsForOtherBoxesAndIsSaidOncePerProfile()
+    {
+        QTemporaryDir profile;
+        CommandLine::Options options;
+        options.profileDir = profile.path();
+        {
+            ObservedApp app(options);
+            app.InitInstance();
+            QCOMPARE(app.Settings().FileName(), CommandLine::ProfileSettingsFile(profile.path()));
+            QVERIFY(app.Settings().FileName().startsWith(profile.path() + QLatin1Char('/')));
+            app.Settings().Set(SettingKey::SavePassword, 1);
+            app.Settings().Set(SettingKey::AutoLogon, 1);
+
+            // A password box is up when the keyring refuses, as right after the login's OK.
+            QDialog login;
+            auto* password = new QLineEdit(&login);
+            auto* ok = new QPushButton(QStringLiteral("OK"), &login);
+            ok->setDefault(true);
+            connect(ok, &QPushButton::clicked, &login, &QDialog::accept);
+            bool toldTooEarly = true;
+            QTimer::singleShot(0, &login, [&] {
+                app.RememberedPassword().Remember(QStringLiteral("pw"));
+                QTRY_VERIFY_WITH_TIMEOUT(app.RememberedPassword().IsUnavailable(), 20000);
+                toldTooEarly = app.KeyringNotice() != nullptr || !OpenBoxes().isEmpty();
+                QTest::keyClick(password, Qt::Key_Return); // meant for the password box
+            });
+            QCOMPARE(login.exec(), int(QDialog::Accepted));
+            QVERIFY(!toldTooEarly);
+            // Told, and the boxes stop offering what cannot work here.
+            QCOMPARE(app.Settings().Get(SettingKey::SavePassword), 0);
+            QCOMPARE(app.Settings().Get(SettingKey::AutoLogon), 0);
+            QCOMPARE(app.Settings().Get(SettingKey::KeyringNoticeGiven), 1);
+
+            // Once the box has closed: a notice that takes no focus and no Return.
+            QTRY_VERIFY(app.KeyringNotice() && app.KeyringNotice()->isVisible());
+            QMessageBox* notice = app.KeyringNotice();
+            QCOMPARE(notice->text(), CRememberedPassword::UnavailableText());
+            QCOMPARE(notice->windowModality(), Qt::NonModal);
+            QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+            auto* button = qobject_cast<QPushButton*>(notice->button(QMessageBox::Close));
+            QVERIFY(button);
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+            QVERIFY(QApplication::activeModalWidget() == nullptr);
+            notice->close();
+            QTRY_VERIFY(!app.KeyringNotice());
+        }
+        {
+            // The next start with the same profile has nothing new to say, and a Save Password
+            // the user ticked again stays ticked.
+            ObservedApp again(options);
+            again.InitInstance();
+            again.Settings().Set(SettingKey::SavePassword, 1);
+            again.RememberedPassword().Remember(QStringLiteral("pw"));
+            QTRY_VERIFY_WITH_TIMEOUT(again.RememberedPassword().IsUnavailable(), 20000);
+            QVERIFY(!again.KeyringNotice());
+            QVERIFY(OpenBoxes().isEmpty());
+            QCOMPARE(again.Settings().Get(SettingKey::SavePassword), 1);
+        }
     }
 };
 
