@@ -5,6 +5,8 @@
 #include "shell/QuorvantisApp.h"
 
 #include "Packet.h"
+#include "session/SessionWnd.h"
+#include "shell/MainDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,7 +84,10 @@ private slots:
     void startUpOrderAndTheMainWindow()
     {
         Packet::SetVersion(QString());
-        ObservedApp app;
+        CommandLine::Options options;
+        options.server = ServerAddress(QStringLiteral("qv.example"), 25111);
+        ObservedApp app(options);
+        ServerAddress fixedServer;
         // The first start's dialogs and the login dialog are cancelled, the quit question is
         // answered Yes.
         bool sawVisible = false;
@@ -99,6 +104,8 @@ private slots:
                 dlg->reject();
             } else if (app.created) {
                 sawVisible = sawVisible || app.created->isVisible();
+                if (auto* mainDlg = qobject_cast<CMainDlg*>(app.created.data()))
+                    fixedServer = mainDlg->Session().FixedServer();
                 // Outside this slot: the quit question's loop must see this timer again.
                 QTimer::singleShot(0, app.created, &QWidget::close);
             }
@@ -106,6 +113,7 @@ private slots:
         closer.start();
         QCOMPARE(app.Run(), 0); // returns once the main window is gone
         QVERIFY(sawVisible);
+        QCOMPARE(fixedServer, options.server); // the session got the run's server
 
         QCOMPARE(app.versionAtMainWindow, QStringLiteral("3.00"));
         QCOMPARE(app.packetVersionAtMainWindow, QStringLiteral("3.00"));
