@@ -24,6 +24,13 @@ QString NoRecipients()
     return QCoreApplication::translate("Messaging", "You did not pick any recipients.");
 }
 
+QString NotConnected()
+{
+    return QCoreApplication::translate(
+        "Messaging", "You are not connected to the Quorvantis server, so your message was not "
+                     "sent. It stays here: sign on, then press OK again.");
+}
+
 QString OfflineQuestion(const QString& nickname, const QString& email)
 {
     return nickname + QStringLiteral(" (") + email +

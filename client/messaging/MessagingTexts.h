@@ -12,6 +12,7 @@ QString SendMessageCaption();  // "Send Message"
 QString MessageAlertCaption(); // "Message Alert"
 QString BlankMessage();        // "You may not send a blank message."
 QString NoRecipients();        // "You did not pick any recipients."
+QString NotConnected();        // OK while the user's own connection is down
 QString OfflineQuestion(const QString& nickname, const QString& email);
 QString ErrorCaption();   // "Quorvantis Error"
 QString MessageTooLong(); // the 1500-character warning

@@ -366,6 +366,10 @@ void CSessionWnd::LogOff()
 void CSessionWnd::SignOffCleanup()
 {
     m_pSocketThread->PostDisconnect();
+    // What still waits for a connection belongs to the session that ends here: the next
+    // sign-on would carry it out ahead of its NETANNOUNCE, where the server drops it. The
+    // user hears what was lost (NTF_BACKLOG_DISCARDED).
+    m_pSocketThread->PostDiscardBacklog();
     m_stage = Stage::SignedOff;
     ++m_nSignOnTicket;
     m_discoveryPurpose = DiscoveryPurpose::None;

@@ -10,6 +10,7 @@
 #include "messaging/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
 #include "messaging/MessagingWindows.h"
+#include "messaging/MessagingTexts.h"
 #include "messaging/OnlineUsersDlg.h"
 #include "messaging/SendMessageDlg.h"
 #include "shell/BrowserLauncher.h"
@@ -43,7 +44,10 @@ public:
             if (!box || m_answers.isEmpty())
                 return;
             m_listTexts << box->text();
-            box->button(m_answers.takeFirst())->click();
+            QAbstractButton* button = box->button(m_answers.takeFirst());
+            if (!button) // a box other than the one expected: still answer it
+                button = box->buttons().value(0);
+            button->click();
         });
         m_timer.start();
     }
@@ -75,6 +79,7 @@ private slots:
     void composerCancelWithdrawsTheNotice();
     void composerSendsAndRemembersItsPlace();
     void composerRefusesTextPastTheLimit();
+    void composerKeepsTheMessageWhileNotConnected();
     void messageWindowShowsAndAnswers();
     void messageWindowLinksOpenInTheBrowser();
     void logWindowLoadsSavesRemovesAndEnds();
@@ -171,6 +176,49 @@ void TestMessagingWindows::composerRefusesTextPastTheLimit()
     QCOMPARE(boxes.m_listTexts[0], QStringLiteral("Your message is too long. Please reduce it to "
                                                   "1500 characters or fewer."));
     QCOMPARE(composer->MessageEdit()->toPlainText(), QString(1500, QLatin1Char('a')));
+}
+
+void TestMessagingWindows::composerKeepsTheMessageWhileNotConnected()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    QPointer<CSendMessageDlg> composer = w.windows.OpenComposer(
+        {}, {}, {{WW::kBob, QStringLiteral("Bob")}, {WW::kCarol, QStringLiteral("Carol")}});
+    QVERIFY(composer);
+    w.Sent(2); // the two INCOMING notices
+
+    // The user's own connection drops: every contact now looks offline.
+    w.server.StopListening();
+    w.server.CloseAll();
+    QTRY_VERIFY(w.h.Session().IsReconnecting());
+    QTest::keyClicks(composer->MessageEdit(), QStringLiteral("hello"));
+    {
+        BoxAnswerer boxes({QMessageBox::Ok});
+        QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(boxes.m_listTexts.size(), 1);
+        // Not "Bob (...) is not online": it is the user who is not connected.
+        QCOMPARE(boxes.m_listTexts, QStringList{MessagingText::NotConnected()});
+    }
+    QVERIFY(composer);
+    QVERIFY(composer->isVisible());
+    QCOMPARE(composer->MessageEdit()->toPlainText(), QStringLiteral("hello"));
+
+    // Back on the same connection cycle: the message goes out once, after RECONNECT.
+    QVERIFY(w.server.ResumeListening());
+    w.h.Session().OnReconnectTimer();
+    QTRY_VERIFY(w.h.Session().IsConnected());
+    w.server.Send(ServerPacket(QStringLiteral("LOGGEDON")).Str(WW::kBob).Get(),
+                  w.server.ConnectionCount() - 1);
+    QTRY_VERIFY(w.h.m_contacts.FindContact(WW::kBob, QString())->m_bOnline);
+    {
+        BoxAnswerer boxes({QMessageBox::No}); // carol is offline: leave her out
+        QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(composer.isNull());
+    }
+    QStringList sent = w.Sent(3);
+    sent.removeIf([](const QString& line) { return !line.startsWith(QStringLiteral("SENDTOMANY")); });
+    QCOMPARE(sent, QStringList{QStringLiteral("SENDTOMANY server bob@example.com <body>")});
+    QCOMPARE(w.server.Commands().count(QStringLiteral("SENDTOMANY")), 1);
 }
 
 void TestMessagingWindows::messageWindowShowsAndAnswers()

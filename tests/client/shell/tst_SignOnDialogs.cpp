@@ -142,6 +142,28 @@ private slots:
         QCOMPARE(remembered.size(), 1);
     }
 
+    void loginRefusesAnAddressOfTheWrongShape()
+    {
+        QStringList remembered;
+        CLoginDlg dlg(Settings());
+        dlg.SetPasswordKeeper([&](const QString& pw) { remembered.append(pw); });
+        dlg.SetFields({QString(), QString(), false, true}, {});
+        QString text;
+        QTimer::singleShot(0, &dlg, [&] {
+            QTest::keyClicks(dlg.EmailBox(), QStringLiteral("@"));
+            QTest::keyClicks(dlg.PasswordEdit(), QStringLiteral("pw1"));
+            ExpectMessage(&text);
+            dlg.accept();
+            QTRY_COMPARE(text, ShellTexts::ValidEmail());
+            QVERIFY(dlg.isVisible()); // still open for the correction
+            dlg.EmailBox()->setEditText(QStringLiteral("ann@x.org"));
+            dlg.accept();
+        });
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Answer().email, QStringLiteral("ann@x.org"));
+        QCOMPARE(remembered, QStringList{QStringLiteral("pw1")}); // once, for the good address
+    }
+
     void newUserFillsTheLoginFields()
     {
         CLoginDlg dlg(Settings());
