@@ -1,4 +1,4 @@
-#include "shell/QuorvantisApp.h"
+#include "app/widgets/QuorvantisApp.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 #include "messaging/MessagingLog.h"
 #include "messaging/MessagingTexts.h"
 #include "session/SessionWnd.h"
-#include "shell/EventSound.h"
-#include "shell/MessageId.h"
+#include "core/EventSound.h"
+#include "core/MessageId.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // from the settings store at the moment of discovery or connect (section "Settings"), so this
 // layer depends on no settings store and tests pass values directly.
 
-#include "shell/AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
-#include "shell/EventSound.h"
-#include "shell/SettingsStore.h"
+#include "core/EventSound.h"
+#include "core/SettingsStore.h"
 
 #include <QEvent>
 

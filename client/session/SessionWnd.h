@@ -16,7 +16,7 @@
 #include "session/SessionPrefs.h"
 #include "session/SessionUi.h"
 #include "session/UserProfile.h"
-#include "shell/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 
 #include <QLoggingCategory>
 #include <QObject>

@@ -5,9 +5,9 @@
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
-#include "session/IdleSampler.h"
+#include "core/IdleSampler.h"
 #include "session/IncomingParams.h"
-#include "session/SessionClock.h"
+#include "core/SessionClock.h"
 #include "session/SessionTexts.h"
 
 #include <cstdlib>

@@ -8,10 +8,10 @@
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
 #include "session/IncomingParams.h"
-#include "session/SessionClock.h"
+#include "core/SessionClock.h"
 #include "session/SessionTexts.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SettingsStore.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 #include "contacts/ContactList.h"
 #include "net/SocketThread.h"
 #include "session/SessionTexts.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // repainted, no layout).
 
 #include "BenchRoster.h"
-#include "contacts/ContactListCtrl.h"
+#include "contacts/widgets/ContactListCtrl.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 // rules and the pane. Every packet that leaves (through the session or the model's sink) is
 // kept as one line "COMMAND TO param param ...".
 
-#include "contacts/ContactCommands.h"
+#include "contacts/commands/ContactCommands.h"
 #include "contacts/ContactList.h"
 
 #include "Packet.h"

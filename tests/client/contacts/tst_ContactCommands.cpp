@@ -3,7 +3,7 @@
 
 #include "ContactFixtures.h"
 
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>

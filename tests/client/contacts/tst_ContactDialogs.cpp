@@ -3,10 +3,10 @@
 
 #include "ContactFixtures.h"
 
-#include "messaging/AlertDlg.h"
-#include "messaging/AwayConfirmDlg.h"
+#include "contacts/widgets/AlertDlg.h"
+#include "contacts/widgets/AwayConfirmDlg.h"
 #include "messaging/MessageDate.h"
-#include "messaging/UserInfoDlg.h"
+#include "contacts/widgets/UserInfoDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>

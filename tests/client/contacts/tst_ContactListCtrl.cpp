@@ -4,7 +4,7 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/ContactListCtrl.h"
+#include "contacts/widgets/ContactListCtrl.h"
 #include "ui/IconMenu.h"
 
 #include <QAction>

@@ -7,8 +7,8 @@
 #include "SessionFixture.h"
 
 #include "Packet.h"
-#include "contacts/ContactListCtrl.h"
-#include "messaging/UserInfoDlg.h"
+#include "contacts/widgets/ContactListCtrl.h"
+#include "contacts/widgets/UserInfoDlg.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/NicknameUpdate.h"
+#include "contacts/commands/NicknameUpdate.h"
 
 #include <QTest>
 

@@ -3,11 +3,11 @@
 
 #include "SessionFixture.h"
 
-#include "messaging/LogDlg.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessagingWindows.h"
-#include "messaging/SendMessageDlg.h"
-#include "shell/BrowserLauncher.h"
+#include "messaging/widgets/LogDlg.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "messaging/widgets/SendMessageDlg.h"
+#include "core/BrowserLauncher.h"
 
 #include <QApplication>
 #include <QDir>

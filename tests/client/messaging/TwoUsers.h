@@ -9,9 +9,9 @@
 #include "SessionFixture.h"
 
 #include "Packet.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessagingWindows.h"
-#include "shell/BrowserLauncher.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "core/BrowserLauncher.h"
 
 #include <QApplication>
 #include <QtTest>

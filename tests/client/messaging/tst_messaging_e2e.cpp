@@ -4,10 +4,10 @@
 
 #include "TwoUsers.h"
 
-#include "messaging/LogDlg.h"
+#include "messaging/widgets/LogDlg.h"
 #include "messaging/LogRules.h"
-#include "messaging/MessageTextView.h"
-#include "messaging/SendMessageDlg.h"
+#include "messaging/widgets/MessageTextView.h"
+#include "messaging/widgets/SendMessageDlg.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

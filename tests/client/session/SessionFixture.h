@@ -4,13 +4,13 @@
 // session together with them, a contact list and a settings store in a temporary folder.
 
 #include "contacts/ContactList.h"
-#include "session/IdleSampler.h"
-#include "session/SessionClock.h"
+#include "core/IdleSampler.h"
+#include "core/SessionClock.h"
 #include "session/SessionUi.h"
 #include "session/SessionWnd.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SettingsStore.h"
-#include "shell/SoundPlayer.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
+#include "core/SoundPlayer.h"
 
 #include <QEventLoop>
 #include <QHash>

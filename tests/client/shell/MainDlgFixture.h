@@ -4,12 +4,12 @@
 // private config home, a keyring in memory, a silent sound player, a browser that records, and
 // a way to answer modal windows as a user would.
 
-#include "shell/BrowserLauncher.h"
-#include "shell/MainDlg.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SecretStore.h"
-#include "shell/SettingsStore.h"
-#include "shell/SoundPlayer.h"
+#include "core/BrowserLauncher.h"
+#include "shell/widgets/MainDlg.h"
+#include "core/RememberedPassword.h"
+#include "core/SecretStore.h"
+#include "core/SettingsStore.h"
+#include "core/SoundPlayer.h"
 
 #include <QApplication>
 #include <QHash>

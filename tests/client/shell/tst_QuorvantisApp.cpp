@@ -2,7 +2,7 @@
 // window, the program ends with the main window, and a missing keyring is told once with the
 // password kept out of every file.
 
-#include "shell/QuorvantisApp.h"
+#include "app/widgets/QuorvantisApp.h"
 
 #include "Packet.h"
 

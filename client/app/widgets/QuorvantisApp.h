@@ -1,0 +1,54 @@
+#pragma once
+
+// The application object: prepares what the client needs in the order it needs it, creates
+// the hidden owner window and runs the main window; the program ends when the main window
+// is gone. There is no check for a second running copy.
+
+#include "app/widgets/DesktopBrowserLauncher.h"
+#include "app/widgets/KeychainSecretStore.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
+#include "app/widgets/WaveSoundPlayer.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class CQuorvantisApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The protocol version every packet carries.
+    static constexpr const char* kProtocolVersion = "3.00";
+
+    CQuorvantisApp();
+    ~CQuorvantisApp() override;
+
+    // Start-up up to the main window: version, random generator, settings, owner window.
+    void InitInstance();
+    // InitInstance, then the main window and the event loop; returns the exit code.
+    int Run();
+
+    const CSettingsStore& Settings() const { return *m_settings; }
+    ISoundPlayer& SoundPlayer() { return *m_pSoundPlayer; }
+    IBrowserLauncher& BrowserLauncher() { return m_browser; }
+    CRememberedPassword& RememberedPassword() { return *m_pRememberedPassword; }
+    QWidget* HiddenWindow() const { return m_pHiddenWnd.get(); }
+
+protected:
+    // The main window (CMainDlg), owned by the hidden owner window and deleted when it closes.
+    virtual QWidget* CreateMainWindow(QWidget* owner);
+
+private:
+    void TellKeyringUnavailable();
+
+    std::optional<CSettingsStore> m_settings;
+    std::unique_ptr<QWidget> m_pHiddenWnd;
+    std::unique_ptr<CWaveSoundPlayer> m_pSoundPlayer;
+    CDesktopBrowserLauncher m_browser;
+    std::unique_ptr<CKeychainSecretStore> m_pSecretStore;
+    std::unique_ptr<CRememberedPassword> m_pRememberedPassword;
+};
