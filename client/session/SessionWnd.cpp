@@ -120,14 +120,6 @@ void CSessionWnd::SendRequestLoggedOn()
     PostPacket(packet, 1);
 }
 
-QString CSessionWnd::SenderDisplay(const QString& email) const
-{
-    const auto contact = m_contacts.FindContact(email, QString());
-    if (!contact)
-        return email;
-    return contact->m_strNickname + QStringLiteral(" (") + email + QLatin1Char(')');
-}
-
 // --- Notifications ---------------------------------------------------------------------------
 
 bool CSessionWnd::event(QEvent* e)
@@ -199,8 +191,11 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
     }
     qCDebug(lcSession) << "dispatch" << word << "from" << packet->m_strFrom;
     const CommandHandler& handler = m_handlers[std::size_t(*command)];
-    if (handler)
-        handler(*packet);
+    if (!handler) {
+        qCDebug(lcSession) << "no handler installed for" << word;
+        return;
+    }
+    handler(*packet);
 }
 
 // --- Settings --------------------------------------------------------------------------------

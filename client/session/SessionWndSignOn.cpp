@@ -119,7 +119,7 @@ void CSessionWnd::OnSignOnConnected()
     m_bSignedOn = true;
     m_stage = Stage::Verifying;
     m_ui.SetStatus(SessionTexts::VerifyingIdentity(), true, 0);
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnSignOnConnectFailed()
@@ -217,7 +217,7 @@ void CSessionWnd::OnAccept(const Packet&)
     // The request goes first so that the server works on it while the settings reach the disk.
     PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
     RememberRecentUser();
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnUserInfo(const Packet& p)
@@ -363,6 +363,12 @@ void CSessionWnd::LogOff()
     SignOffCleanup();
 }
 
+void CSessionWnd::AskSignOn()
+{
+    LogOff();
+    SignOn(0, QString());
+}
+
 void CSessionWnd::SignOffCleanup()
 {
     m_pSocketThread->PostDisconnect();
@@ -377,10 +383,10 @@ void CSessionWnd::SignOffCleanup()
     StopAllTimers();
     SetOwnAway(false);
     SetOwnHidden(false);
-    emit sessionEnded();
+    emit m_events.sessionEnded();
     m_ui.CloseWindow(SessionWindow::ConferenceCenter);
     m_ui.CloseWindow(SessionWindow::Composer);
     m_ui.SetStatus(SessionTexts::NotConnected(), false, 0);
     ShowTrayIcon(TrayIcon::Offline);
-    emit stateChanged();
+    emit m_events.stateChanged();
 }

@@ -35,10 +35,10 @@ void CSessionWnd::OnConnectionLost()
     }
     SetOwnAway(false);
     SetOwnHidden(false);
-    emit connectionLost();
+    emit m_events.connectionLost();
     m_ui.CloseWindow(SessionWindow::ConferenceCenter);
     m_timerReconnect.start(m_timings.reconnectDelayMs);
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnReconnectTimer()
@@ -76,5 +76,5 @@ void CSessionWnd::OnReconnected()
     m_stage = Stage::SignedOn;
     ShowTrayIcon(TrayIcon::Online);
     StartSignedOnTimers();
-    emit stateChanged();
+    emit m_events.stateChanged();
 }

@@ -1,7 +1,9 @@
 #include "app/widgets/QuorvantisApp.h"
 
-#include "shell/widgets/MainDlg.h"
+#include "app/QuorvantisClient.h"
+#include "app/widgets/WidgetUi.h"
 #include "core/MessageId.h"
+#include "shell/widgets/MainDlg.h"
 
 #include "Packet.h"
 
@@ -12,7 +14,17 @@
 
 CQuorvantisApp::CQuorvantisApp() = default;
 
-CQuorvantisApp::~CQuorvantisApp() = default;
+CQuorvantisApp::~CQuorvantisApp()
+{
+    EndClient();
+}
+
+void CQuorvantisApp::EndClient()
+{
+    QObject::disconnect(m_mainWindowGone);
+    m_pUi.reset();
+    m_pClient.reset();
+}
 
 void CQuorvantisApp::InitInstance()
 {
@@ -60,10 +72,18 @@ int CQuorvantisApp::Run()
 
 QWidget* CQuorvantisApp::CreateMainWindow(QWidget* owner)
 {
-    // Owned by the hidden owner window; it deletes itself when closed.
-    auto* wnd = new CMainDlg(
+    EndClient();
+    m_pUi = std::make_unique<CWidgetUi>(
         MainDlgServices{*m_settings, *m_pSoundPlayer, m_browser, *m_pRememberedPassword}, owner);
+    m_pClient = std::make_unique<CQuorvantisClient>(
+        ClientServices{*m_settings, *m_pRememberedPassword, *m_pSoundPlayer, m_browser,
+                       m_idleSampler, m_clock},
+        *m_pUi);
+    m_pUi->Attach(*m_pClient);
+    // Owned by the hidden owner window; it deletes itself when closed.
+    CMainDlg* wnd = m_pUi->MainWindow();
     wnd->setAttribute(Qt::WA_DeleteOnClose);
+    m_mainWindowGone = connect(wnd, &QObject::destroyed, this, [this] { EndClient(); });
     return wnd;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 // The application object: prepares what the client needs in the order it needs it, creates
-// the hidden owner window and runs the main window; the program ends when the main window
-// is gone. There is no check for a second running copy.
+// the hidden owner window, composes the client (its screen, then the core object, then the one
+// attached to the other) and runs the main window; the program ends when the main window is
+// gone. There is no check for a second running copy.
 
 #include "app/widgets/DesktopBrowserLauncher.h"
+#include "app/widgets/DesktopIdleSampler.h"
 #include "app/widgets/KeychainSecretStore.h"
 #include "core/RememberedPassword.h"
+#include "core/SessionClock.h"
 #include "core/SettingsStore.h"
 #include "app/widgets/WaveSoundPlayer.h"
 
@@ -15,6 +18,9 @@
 
 #include <memory>
 #include <optional>
+
+class CQuorvantisClient;
+class CWidgetUi;
 
 class CQuorvantisApp : public QObject
 {
@@ -39,11 +45,14 @@ public:
     QWidget* HiddenWindow() const { return m_pHiddenWnd.get(); }
 
 protected:
-    // The main window (CMainDlg), owned by the hidden owner window and deleted when it closes.
+    // The client with its main window (CMainDlg), which is owned by the hidden owner window and
+    // deleted when it closes; the rest of the client goes with it.
     virtual QWidget* CreateMainWindow(QWidget* owner);
 
 private:
     void TellKeyringUnavailable();
+    // The windows first, then the core object they use.
+    void EndClient();
 
     std::optional<CSettingsStore> m_settings;
     std::unique_ptr<QWidget> m_pHiddenWnd;
@@ -51,4 +60,10 @@ private:
     CDesktopBrowserLauncher m_browser;
     std::unique_ptr<CKeychainSecretStore> m_pSecretStore;
     std::unique_ptr<CRememberedPassword> m_pRememberedPassword;
+    CDesktopIdleSampler m_idleSampler;
+    CSystemClock m_clock;
+    // Declared in the order they must go: the core object outlives the screen.
+    std::unique_ptr<CQuorvantisClient> m_pClient;
+    std::unique_ptr<CWidgetUi> m_pUi;
+    QMetaObject::Connection m_mainWindowGone;
 };

@@ -1,8 +1,9 @@
 #include "contacts/commands/ContactCommands.h"
 
 #include "Packet.h"
-#include "session/SessionWnd.h"
+#include "core/BrowserLauncher.h"
 #include "core/SettingsStore.h"
+#include "session/SessionLink.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -25,35 +26,7 @@ std::unique_ptr<Packet> NewPacket(const QString& to, const QString& command)
     return packet;
 }
 
-class CSessionAdapter final : public IContactSession
-{
-public:
-    explicit CSessionAdapter(CSessionWnd& session) : m_session(session) {}
-    void PostPacket(const Packet& packet, int queueStatus) override
-    {
-        m_session.PostPacket(packet, queueStatus);
-    }
-    QString UserEmail() const override { return m_session.UserEmail(); }
-    QString OwnNickname() const override { return m_session.OwnNickname(); }
-    bool IsSignedOn() const override { return m_session.IsSignedOn(); }
-    bool IsReconnecting() const override { return m_session.IsReconnecting(); }
-    void SignOnAsked() override
-    {
-        m_session.LogOff();
-        m_session.SignOn(0, QString());
-    }
-    CUserProfile LastInfo() const override { return m_session.LastInfo(); }
-
-private:
-    CSessionWnd& m_session;
-};
-
 } // namespace
-
-std::unique_ptr<IContactSession> MakeSessionAdapter(CSessionWnd& session)
-{
-    return std::make_unique<CSessionAdapter>(session);
-}
 
 // ---- menus ----------------------------------------------------------------------------------
 
@@ -270,10 +243,33 @@ ContactRef ContactRef::Of(const ContactEntry& entry)
             entry.m_pGroup && entry.m_pGroup->m_bOfflineGroup};
 }
 
-CContactCommands::CContactCommands(CContactList& list, IContactSession& session,
-                                   IContactCommandUi& ui, CSettingsStore* settings)
-    : m_list(list), m_session(session), m_ui(ui), m_pSettings(settings)
+CContactCommands::CContactCommands(CContactList& list, ISessionLink& session,
+                                   IContactCommandUi& ui, IBrowserLauncher& browser,
+                                   CSettingsStore* settings)
+    : m_list(list), m_session(session), m_ui(ui), m_browser(browser), m_pSettings(settings)
 {
+}
+
+QString CContactCommands::UserEmail() const
+{
+    return m_session.UserEmail();
+}
+
+void CContactCommands::AskSignOn()
+{
+    m_session.AskSignOn();
+}
+
+void CContactCommands::OpenConferenceCenter()
+{
+    if (m_ui.Offers(ContactWindow::ConferenceCenter))
+        m_ui.OpenConferenceCenter();
+}
+
+void CContactCommands::OpenContactEditor(bool find)
+{
+    if (m_ui.Offers(ContactWindow::ContactEditor))
+        m_ui.OpenContactEditor(find);
 }
 
 bool CContactCommands::IsRowItemEnabled(RowMenu menu, RowCommand command) const
@@ -282,19 +278,17 @@ bool CContactCommands::IsRowItemEnabled(RowMenu menu, RowCommand command) const
         return false;
     switch (command) {
     case RowCommand::SendMessage:
-        return bool(m_hooks.newComposer);
+        return m_ui.Offers(ContactWindow::Composer);
     case RowCommand::SendFile:
-        return bool(m_hooks.startSending);
-    case RowCommand::SendEmail:
-        return bool(m_hooks.openInBrowser);
+        return m_ui.Offers(ContactWindow::FileTransfer);
     case RowCommand::ViewLog:
-        return bool(m_hooks.viewLog);
+        return m_ui.Offers(ContactWindow::Log);
     case RowCommand::ViewInfo:
-        return bool(m_hooks.viewInfo);
-    case RowCommand::UpdateNickname:
-        return bool(m_hooks.runWaitDialog);
+        return m_ui.Offers(ContactWindow::UserInfo);
     case RowCommand::Conference:
-        return bool(m_hooks.openConference);
+        return m_ui.Offers(ContactWindow::Conference);
+    case RowCommand::SendEmail:
+    case RowCommand::UpdateNickname:
     case RowCommand::Block:
     case RowCommand::RemoveUser:
         return true;
@@ -306,11 +300,11 @@ bool CContactCommands::IsGroupItemEnabled(GroupCommand command) const
 {
     switch (command) {
     case GroupCommand::SendGroup:
-        return bool(m_hooks.sendGroup);
+        return m_ui.Offers(ContactWindow::SendGroup);
     case GroupCommand::MessageGroup:
-        return bool(m_hooks.newComposer);
+        return m_ui.Offers(ContactWindow::Composer);
     case GroupCommand::GroupConference:
-        return bool(m_hooks.openConference);
+        return m_ui.Offers(ContactWindow::Conference);
     case GroupCommand::RemoveGroup:
         return true;
     }
@@ -405,33 +399,35 @@ void CContactCommands::StartMessage(const ContactRef& row, const QString& startT
         return;
     if (!m_session.IsSignedOn()) {
         if (!m_session.IsReconnecting())
-            m_session.SignOnAsked();
+            m_session.AskSignOn();
         return;
     }
+    if (!m_ui.Offers(ContactWindow::Composer))
+        return;
     const QString email = entry->m_strEmail;
     const QString nickname = entry->m_strNickname;
-    if (m_bCtrlDown && m_hooks.hasComposer && m_hooks.addToComposer && m_hooks.hasComposer()) {
+    if (m_bCtrlDown && m_ui.HasComposer()) {
         if (AwayConfirmed(*entry))
-            m_hooks.addToComposer(email, nickname);
+            m_ui.AddToComposer(email, nickname);
         return;
     }
-    if (!m_hooks.newComposer || !AwayConfirmed(*entry))
+    if (!AwayConfirmed(*entry))
         return;
     ContactInfo who;
     who.m_strEmail = email;
     who.m_strNickname = nickname;
-    m_hooks.newComposer(startText, {who});
+    m_ui.NewComposer(startText, {who});
 }
 
 void CContactCommands::OfferFiles(const ContactRef& row, const QStringList& paths)
 {
-    if (m_hooks.startSending && !paths.isEmpty())
-        m_hooks.startSending(row.m_strEmail, row.m_strNickname, paths);
+    if (m_ui.Offers(ContactWindow::FileTransfer) && !paths.isEmpty())
+        m_ui.StartSending(row.m_strEmail, row.m_strNickname, paths);
 }
 
 void CContactCommands::SendFile(const ContactRef& row)
 {
-    if (!m_hooks.startSending)
+    if (!m_ui.Offers(ContactWindow::FileTransfer))
         return;
     const QString folder = m_pSettings ? m_pSettings->Get(SettingKey::FileTransferDir) : QString();
     const QString path = m_ui.ChooseFileToSend(folder);
@@ -439,25 +435,24 @@ void CContactCommands::SendFile(const ContactRef& row)
         return;
     if (m_pSettings)
         m_pSettings->Set(SettingKey::FileTransferDir, FolderOf(path));
-    m_hooks.startSending(row.m_strEmail, row.m_strNickname, {path});
+    m_ui.StartSending(row.m_strEmail, row.m_strNickname, {path});
 }
 
 void CContactCommands::SendEmail(const ContactRef& row)
 {
-    if (m_hooks.openInBrowser)
-        m_hooks.openInBrowser(MailtoAddress(row.m_strEmail));
+    OpenInBrowser(m_browser, MailtoAddress(row.m_strEmail));
 }
 
 void CContactCommands::ViewLog(const ContactRef& row)
 {
-    if (m_hooks.viewLog)
-        m_hooks.viewLog(row.m_strEmail, row.m_strNickname);
+    if (m_ui.Offers(ContactWindow::Log))
+        m_ui.ViewLog(row.m_strEmail, row.m_strNickname);
 }
 
 void CContactCommands::ViewInfo(const ContactRef& row)
 {
-    if (m_hooks.viewInfo)
-        m_hooks.viewInfo(row.m_strEmail, row.m_strNickname);
+    if (m_ui.Offers(ContactWindow::UserInfo))
+        m_ui.ViewInfo(row.m_strEmail, row.m_strNickname);
 }
 
 void CContactCommands::UpdateNickname(const ContactRef& row)
@@ -466,8 +461,7 @@ void CContactCommands::UpdateNickname(const ContactRef& row)
         return;
     Post(MakeUpdateNickname(row.m_strEmail));
     // CHANGENICKNAME stores the new name and ends the wait; Cancel leaves the old name.
-    if (m_hooks.runWaitDialog)
-        m_hooks.runWaitDialog();
+    m_session.RunWaitDialog();
 }
 
 void CContactCommands::ToggleBlock(const ContactRef& row)
@@ -510,10 +504,10 @@ void CContactCommands::Invite(const QString& conference, const QString& email,
 
 void CContactCommands::Conference(const ContactRef& row)
 {
-    if (!m_hooks.openConference)
+    if (!m_ui.Offers(ContactWindow::Conference))
         return;
     const QString title = PrivateConferenceTitle();
-    const QString conference = m_hooks.openConference(title);
+    const QString conference = m_ui.OpenConference(title);
     if (conference.isEmpty() || row.m_strEmail == m_session.UserEmail())
         return;
     Invite(conference, row.m_strEmail, row.m_strNickname, title);
@@ -522,21 +516,21 @@ void CContactCommands::Conference(const ContactRef& row)
 void CContactCommands::SendGroup(const QString& group)
 {
     const ContactGroup* g = m_list.FindGroup(group);
-    if (g && m_hooks.sendGroup)
-        m_hooks.sendGroup(m_list.GetGroupSnapshot(g));
+    if (g && m_ui.Offers(ContactWindow::SendGroup))
+        m_ui.SendGroup(m_list.GetGroupSnapshot(g));
 }
 
 void CContactCommands::MessageGroup(const QString& group)
 {
     const ContactGroup* g = m_list.FindGroup(group);
-    if (g && m_hooks.newComposer)
-        m_hooks.newComposer(QString(), m_list.GetGroupSnapshot(g).m_listContacts);
+    if (g && m_ui.Offers(ContactWindow::Composer))
+        m_ui.NewComposer(QString(), m_list.GetGroupSnapshot(g).m_listContacts);
 }
 
 void CContactCommands::GroupConference(const QString& group)
 {
     const ContactGroup* g = m_list.FindGroup(group);
-    if (!g || !m_hooks.openConference)
+    if (!g || !m_ui.Offers(ContactWindow::Conference))
         return;
     // Take the members before the window opens: opening may run the event loop.
     const GroupSnapshot snapshot = m_list.GetGroupSnapshot(g);
@@ -547,7 +541,7 @@ void CContactCommands::GroupConference(const QString& group)
             invitees.append(member);
     }
     const QString title = GroupConferenceTitle();
-    const QString conference = m_hooks.openConference(title);
+    const QString conference = m_ui.OpenConference(title);
     if (conference.isEmpty())
         return;
     for (const ContactInfo& member : invitees)
@@ -571,6 +565,6 @@ void CContactCommands::RemoveGroup(const QString& group)
 void CContactCommands::OpenHeldMessages(const ContactRef& row)
 {
     const ContactEntry* entry = Lookup(row);
-    if (entry && entry->m_bHeldMessages && m_hooks.showHeldMessages)
-        m_hooks.showHeldMessages(row.m_strEmail);
+    if (entry && entry->m_bHeldMessages)
+        m_ui.ShowHeldMessages(row.m_strEmail);
 }

@@ -2,14 +2,13 @@
 
 // What the user can do with one contact row or one group header: which menu opens, which of its
 // items are enabled, and what each command sends and changes. The commands that hand over to
-// another window (composer, log, conference, file transfer, Send Group, user information) call
-// the hooks the windows' owner fills in; an item whose hook is missing is shown disabled.
+// another window (composer, log, conference, file transfer, Send Group, user information) ask
+// IContactCommandUi; an item whose window the program does not offer is shown disabled.
 //
-// Core only: the questions and messages reach the screen through IContactCommandUi, packets
-// leave through IContactSession.
+// Core only: the questions, messages and other windows are reached through IContactCommandUi,
+// the session through ISessionLink.
 
 #include "contacts/ContactList.h"
-#include "session/UserProfile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,8 +19,9 @@
 #include <memory>
 #include <optional>
 
-class CSessionWnd;
 class CSettingsStore;
+class IBrowserLauncher;
+class ISessionLink;
 class Packet;
 
 // ---- menus ----------------------------------------------------------------------------------
@@ -105,25 +105,21 @@ std::unique_ptr<Packet> MakeChatInvite(const QString& invitee, const QString& co
 
 // ---- what the commands reach ----------------------------------------------------------------
 
-// The session as the commands see it. CSessionWnd stands behind it in the program
-// (MakeSessionAdapter); tests record.
-class IContactSession
+// The windows the commands hand over to; a window the program does not offer leaves its
+// items and buttons disabled.
+enum class ContactWindow
 {
-public:
-    virtual ~IContactSession() = default;
-    virtual void PostPacket(const Packet& packet, int queueStatus) = 0;
-    virtual QString UserEmail() const = 0;
-    virtual QString OwnNickname() const = 0;
-    virtual bool IsSignedOn() const = 0;
-    virtual bool IsReconnecting() const = 0;
-    // LogOff, then SignOn in mode 0 with no address, so the login dialog asks for the user.
-    virtual void SignOnAsked() = 0;
-    // The last INFO received.
-    virtual CUserProfile LastInfo() const = 0;
+    Composer,
+    Log,
+    UserInfo,
+    Conference,
+    FileTransfer,
+    SendGroup,
+    ConferenceCenter, // the pane's conference button
+    ContactEditor,    // the pane's Find and Add buttons
 };
-std::unique_ptr<IContactSession> MakeSessionAdapter(CSessionWnd& session);
 
-// The questions and messages of the commands.
+// The questions and messages of the commands, and the windows they open.
 class IContactCommandUi
 {
 public:
@@ -137,31 +133,29 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // The file-open dialog starting in folder; empty when cancelled.
     virtual QString ChooseFileToSend(const QString& folder) = 0;
-};
 
-// Operations of other windows. Missing ones leave their items disabled.
-struct ContactCommandHooks
-{
-    // The server wait dialog of the main window; true when the answer closed it.
-    std::function<bool()> runWaitDialog;
-    // The main window's current composer.
-    std::function<bool()> hasComposer;
-    std::function<void(const QString& email, const QString& nickname)> addToComposer;
+    virtual bool Offers(ContactWindow window) const = 0;
+    // The current composer.
+    virtual bool HasComposer() const = 0;
+    virtual void AddToComposer(const QString& email, const QString& nickname) = 0;
     // A new composer, made current, shown with the caret after the start text, brought to the
     // front, then the recipients added in order.
-    std::function<void(const QString& startText, const QList<ContactInfo>& recipients)> newComposer;
+    virtual void NewComposer(const QString& startText, const QList<ContactInfo>& recipients) = 0;
     // Raises the open log window of the contact, or opens and registers one.
-    std::function<void(const QString& email, const QString& nickname)> viewLog;
+    virtual void ViewLog(const QString& email, const QString& nickname) = 0;
     // A new user information window.
-    std::function<void(const QString& email, const QString& nickname)> viewInfo;
+    virtual void ViewInfo(const QString& email, const QString& nickname) = 0;
+    // The contact's held messages, each in a message window.
+    virtual void ShowHeldMessages(const QString& email) = 0;
     // Opens, registers and shows a conference window with the title; gives its conference name.
-    std::function<QString(const QString& title)> openConference;
+    virtual QString OpenConference(const QString& title) = 0;
     // Offers the files and folders to the contact.
-    std::function<void(const QString& email, const QString& nickname, const QStringList& paths)>
-        startSending;
-    std::function<void(const GroupSnapshot& group)> sendGroup;
-    std::function<void(const QString& email)> showHeldMessages;
-    std::function<void(const QString& url)> openInBrowser;
+    virtual void StartSending(const QString& email, const QString& nickname,
+                              const QStringList& paths) = 0;
+    virtual void SendGroup(const GroupSnapshot& group) = 0;
+    virtual void OpenConferenceCenter() = 0;
+    // The contact list editor, in find mode or to add a contact.
+    virtual void OpenContactEditor(bool find) = 0;
 };
 
 // One row as it was when the user acted on it; the commands look the entry up again when they
@@ -179,20 +173,24 @@ struct ContactRef
 class CContactCommands
 {
 public:
-    CContactCommands(CContactList& list, IContactSession& session, IContactCommandUi& ui,
-                     CSettingsStore* settings = nullptr);
+    // settings: "FileTransferDir" (none: the file dialog starts anywhere and nothing is kept).
+    CContactCommands(CContactList& list, ISessionLink& session, IContactCommandUi& ui,
+                     IBrowserLauncher& browser, CSettingsStore* settings = nullptr);
 
-    void SetHooks(ContactCommandHooks hooks) { m_hooks = std::move(hooks); }
-    void SetSettings(CSettingsStore* settings) { m_pSettings = settings; }
     void ShowMessage(const QString& text) { m_ui.ShowMessage(text); }
-    const ContactCommandHooks& Hooks() const { return m_hooks; }
-    IContactSession& Session() { return m_session; }
+    bool Offers(ContactWindow window) const { return m_ui.Offers(window); }
+    QString UserEmail() const;
+    // A click on the pane's sign-on prompt: signs off and asks for a user.
+    void AskSignOn();
+    // The pane's bottom buttons.
+    void OpenConferenceCenter();
+    void OpenContactEditor(bool find);
 
     // The Ctrl key held over a row (the pane keeps it up to date).
     void SetCtrlDown(bool down) { m_bCtrlDown = down; }
     bool IsCtrlDown() const { return m_bCtrlDown; }
 
-    // Enabled in the menu: the table, and the hook the command hands over to.
+    // Enabled in the menu: the table, and the window the command hands over to.
     bool IsRowItemEnabled(RowMenu menu, RowCommand command) const;
     bool IsGroupItemEnabled(GroupCommand command) const;
     RowMenu MenuFor(const ContactEntry& entry) const;
@@ -227,9 +225,9 @@ private:
                 const QString& title);
 
     CContactList& m_list;
-    IContactSession& m_session;
+    ISessionLink& m_session;
     IContactCommandUi& m_ui;
+    IBrowserLauncher& m_browser;
     CSettingsStore* m_pSettings;
-    ContactCommandHooks m_hooks;
     bool m_bCtrlDown = false;
 };

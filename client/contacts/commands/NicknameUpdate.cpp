@@ -2,18 +2,23 @@
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
+#include "session/SessionLink.h"
 
-namespace NicknameUpdate {
+CNicknameUpdate::CNicknameUpdate(ISessionLink& session, CContactList& contacts)
+    : m_session(session), m_contacts(contacts)
+{
+    m_session.SetCommandHandler(Command::ChangeNickname,
+                                [this](const Packet& packet) { OnChangeNickname(packet); });
+}
 
-void OnChangeNickname(const Packet& packet, CContactList& contacts, const PacketSink& post,
-                      const std::function<void()>& closeWait)
+void CNicknameUpdate::OnChangeNickname(const Packet& packet)
 {
     const QString email = packet.GetStringAtIndex(0);
     const QString nickname = packet.GetStringAtIndex(1);
-    contacts.SetNickname(email, nickname);
+    m_contacts.SetNickname(email, nickname);
 
     QStringList groups;
-    contacts.FindContact(email, QString(), &groups);
+    m_contacts.FindContact(email, QString(), &groups);
     Packet names;
     names.AddHeader(QStringLiteral("SERVER"), QStringLiteral("CHANGENAMES"));
     // One triple per group holding the contact; the message goes out also when none does.
@@ -22,8 +27,6 @@ void OnChangeNickname(const Packet& packet, CContactList& contacts, const Packet
         names.AddStringParam(nickname);
         names.AddStringParam(group);
     }
-    post(names);
-    closeWait();
+    m_session.PostPacket(names, 1);
+    m_session.CloseWaitDialog();
 }
-
-} // namespace NicknameUpdate

@@ -4,19 +4,20 @@
 // the new nickname on the server with CHANGENAMES and ends the wait the command opened. A late
 // answer (the user cancelled the wait) still renames; it just finds no wait to end.
 
-#include <QString>
-
-#include <functional>
-
 class CContactList;
+class ISessionLink;
 class Packet;
 
-namespace NicknameUpdate {
+class CNicknameUpdate
+{
+public:
+    // Installs the handler of CHANGENICKNAME on the session.
+    CNicknameUpdate(ISessionLink& session, CContactList& contacts);
 
-using PacketSink = std::function<void(const Packet&)>; // sends with queue status 1
+    // CHANGENICKNAME: parameter 0 the contact's e-mail, parameter 1 its nickname.
+    void OnChangeNickname(const Packet& packet);
 
-// CHANGENICKNAME: parameter 0 the contact's e-mail, parameter 1 its nickname.
-void OnChangeNickname(const Packet& packet, CContactList& contacts, const PacketSink& post,
-                      const std::function<void()>& closeWait);
-
-} // namespace NicknameUpdate
+private:
+    ISessionLink& m_session;
+    CContactList& m_contacts;
+};

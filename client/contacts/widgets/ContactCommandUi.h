@@ -1,7 +1,8 @@
 #pragma once
 
 // The contact commands' questions as the program shows them: the away confirmation, message
-// boxes and the file-open dialog, each owned by the pane's window.
+// boxes and the file-open dialog, each owned by the pane's window. The windows the commands
+// open belong to other areas; the composition adds them.
 
 #include "contacts/commands/ContactCommands.h"
 
@@ -14,6 +15,7 @@ class CContactCommandUi : public IContactCommandUi
 {
 public:
     explicit CContactCommandUi(QWidget* owner) : m_pOwner(owner) {}
+    void SetOwner(QWidget* owner) { m_pOwner = owner; }
 
     bool ConfirmAway(const QString& nickname, const QString& email,
                      const QString& awayMessage) override;

@@ -1,9 +1,5 @@
 #include "contacts/widgets/ContactListCtrl.h"
 
-#include "contacts/widgets/ContactCommandUi.h"
-#include "contacts/widgets/UserInfoDlg.h"
-#include "app/widgets/DesktopBrowserLauncher.h"
-#include "core/SettingsStore.h"
 #include "ui/IconButton.h"
 #include "ui/IconMenu.h"
 #include "ui/IconStore.h"
@@ -50,27 +46,10 @@ QFont ButtonFont()
 
 // ---- construction ---------------------------------------------------------------------------
 
-CContactListCtrl::CContactListCtrl(CContactList* model, CSessionWnd* session, QWidget* parent)
-    : QFrame(parent)
+CContactListCtrl::CContactListCtrl(CContactList* model, CContactCommands* commands,
+                                   QWidget* parent)
+    : QFrame(parent), m_pModel(model), m_pCommands(commands)
 {
-    m_pOwnedSession = MakeSessionAdapter(*session);
-    m_pOwnedUi = std::make_unique<CContactCommandUi>(this);
-    Init(model, m_pOwnedSession.get(), m_pOwnedUi.get());
-}
-
-CContactListCtrl::CContactListCtrl(CContactList* model, IContactSession* session,
-                                   IContactCommandUi* ui, QWidget* parent)
-    : QFrame(parent)
-{
-    Init(model, session, ui);
-}
-
-CContactListCtrl::~CContactListCtrl() = default;
-
-void CContactListCtrl::Init(CContactList* model, IContactSession* session, IContactCommandUi* ui)
-{
-    m_pModel = model;
-    m_pCommands = std::make_unique<CContactCommands>(*model, *session, *ui);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -98,10 +77,11 @@ void CContactListCtrl::Init(CContactList* model, IContactSession* session, ICont
 
     BuildControls();
     BuildMenus();
-    SetCommandHooks({});
     SetListFont(DefaultFontFamily(), kDefaultFontSize);
     UpdateControls();
 }
+
+CContactListCtrl::~CContactListCtrl() = default;
 
 void CContactListCtrl::BuildControls()
 {
@@ -118,19 +98,11 @@ void CContactListCtrl::BuildControls()
     m_pConference = makeButton(ConferenceCaption(), IconId::Conference, IconId::ConferenceOver);
     m_pFind = makeButton(FindCaption(), IconId::Find, IconId::FindOver);
     m_pAdd = makeButton(AddCaption(), IconId::Add, IconId::AddOver);
-    connect(m_pConference, &QPushButton::clicked, this, [this] {
-        if (m_fnConference)
-            m_fnConference();
-    });
-    connect(m_pFind, &QPushButton::clicked, this, [this] {
-        if (m_fnFind)
-            m_fnFind();
-    });
-    connect(m_pAdd, &QPushButton::clicked, this, [this] {
-        if (m_fnAdd)
-            m_fnAdd();
-    });
-    UpdateHookedButtons();
+    connect(m_pConference, &QPushButton::clicked, this,
+            [this] { m_pCommands->OpenConferenceCenter(); });
+    connect(m_pFind, &QPushButton::clicked, this, [this] { m_pCommands->OpenContactEditor(true); });
+    connect(m_pAdd, &QPushButton::clicked, this, [this] { m_pCommands->OpenContactEditor(false); });
+    UpdateOfferedButtons();
 }
 
 void CContactListCtrl::BuildMenus()
@@ -199,58 +171,11 @@ QWidget* CContactListCtrl::AddButton() const
     return m_pAdd;
 }
 
-void CContactListCtrl::SetCommandHooks(ContactCommandHooks hooks)
+void CContactListCtrl::UpdateOfferedButtons()
 {
-    // What the pane can do by itself: the browser, and the user information window once the
-    // main window's wait dialog is there.
-    if (!hooks.openInBrowser) {
-        hooks.openInBrowser = [](const QString& url) {
-            CDesktopBrowserLauncher launcher;
-            OpenInBrowser(launcher, url);
-        };
-    }
-    if (!hooks.viewInfo && hooks.runWaitDialog) {
-        hooks.viewInfo = [this, wait = hooks.runWaitDialog, browse = hooks.openInBrowser](
-                             const QString& email, const QString& nickname) {
-            IContactSession& session = m_pCommands->Session();
-            UserInfoServices services;
-            services.post = [&session](const Packet& p) { session.PostPacket(p, 1); };
-            services.runWaitDialog = wait;
-            services.lastInfo = [&session] { return session.LastInfo(); };
-            services.openInBrowser = browse;
-            auto* dlg = new CUserInfoDlg(email, nickname, std::move(services), window());
-            dlg->setAttribute(Qt::WA_DeleteOnClose);
-            dlg->show();
-        };
-    }
-    m_pCommands->SetHooks(std::move(hooks));
-}
-
-void CContactListCtrl::SetButtonHooks(std::function<void()> conference, std::function<void()> find,
-                                      std::function<void()> add)
-{
-    m_fnConference = std::move(conference);
-    m_fnFind = std::move(find);
-    m_fnAdd = std::move(add);
-    UpdateHookedButtons();
-}
-
-void CContactListCtrl::UpdateHookedButtons()
-{
-    m_pConference->setEnabled(bool(m_fnConference));
-    m_pFind->setEnabled(bool(m_fnFind));
-    m_pAdd->setEnabled(bool(m_fnAdd));
-}
-
-void CContactListCtrl::SetSettingsStore(CSettingsStore* settings)
-{
-    m_pSettings = settings;
-    m_pCommands->SetSettings(settings);
-    if (!settings)
-        return;
-    const auto rgb = settings->BackgroundColour();
-    SetBackgroundColour(rgb ? std::optional<QColor>(QColor(rgb->red, rgb->green, rgb->blue))
-                            : std::nullopt);
+    m_pConference->setEnabled(m_pCommands->Offers(ContactWindow::ConferenceCenter));
+    m_pFind->setEnabled(m_pCommands->Offers(ContactWindow::ContactEditor));
+    m_pAdd->setEnabled(m_pCommands->Offers(ContactWindow::ContactEditor));
 }
 
 void CContactListCtrl::SetBackgroundColour(std::optional<QColor> colour)

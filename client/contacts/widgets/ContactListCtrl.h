@@ -31,8 +31,6 @@
 class CIconButton;
 class CIconMenu;
 class CIconTextButton;
-class CSessionWnd;
-class CSettingsStore;
 class QAction;
 class QMimeData;
 class QScrollBar;
@@ -42,20 +40,10 @@ class CContactListCtrl : public QFrame
     Q_OBJECT
 
 public:
-    // The program's pane: the session behind the commands, the questions as dialogs.
-    CContactListCtrl(CContactList* model, CSessionWnd* session, QWidget* parent = nullptr);
-    // The same with the session and the questions given (not owned; they outlive the pane).
-    CContactListCtrl(CContactList* model, IContactSession* session, IContactCommandUi* ui,
-                     QWidget* parent = nullptr);
+    // The model and the commands are not owned; they outlive the pane.
+    CContactListCtrl(CContactList* model, CContactCommands* commands, QWidget* parent = nullptr);
     ~CContactListCtrl() override;
 
-    // The operations of other windows; items whose operation is missing are disabled.
-    void SetCommandHooks(ContactCommandHooks hooks);
-    // The bottom buttons: the lobby conference, the editor in find mode, the editor.
-    void SetButtonHooks(std::function<void()> conference, std::function<void()> find,
-                        std::function<void()> add);
-    // "FileTransferDir" and the background colour come from here.
-    void SetSettingsStore(CSettingsStore* settings);
     // None: the system window colour.
     void SetBackgroundColour(std::optional<QColor> colour);
     void SetListFont(const QString& family, int pointSize);
@@ -126,7 +114,6 @@ private:
         bool operator==(const ItemKey&) const = default;
     };
 
-    void Init(CContactList* model, IContactSession* session, IContactCommandUi* ui);
     void BuildMenus();
     void BuildControls();
     void Relayout();
@@ -157,16 +144,13 @@ private:
     void StartDrag(const ContactEntry& entry);
     bool AcceptsDrag(const QMimeData* data) const;
     void UpdateControls();
-    void UpdateHookedButtons();
+    void UpdateOfferedButtons();
     QColor ResolveColour(ContactListLayout::TextColour colour) const;
     void PaintGroup(QPainter& p, const ContactListLayout::GroupPlacement& group, const QRect& clip);
     void PaintRow(QPainter& p, const ContactEntry& entry, const QRect& rect);
 
     CContactList* m_pModel = nullptr;
-    std::unique_ptr<IContactSession> m_pOwnedSession;
-    std::unique_ptr<IContactCommandUi> m_pOwnedUi;
-    std::unique_ptr<CContactCommands> m_pCommands;
-    CSettingsStore* m_pSettings = nullptr;
+    CContactCommands* m_pCommands = nullptr;
 
     QString m_strFontFamily;
     int m_nFontSize = ContactListLayout::kDefaultFontSize;
@@ -203,7 +187,4 @@ private:
     CIconButton* m_pConference = nullptr;
     CIconButton* m_pFind = nullptr;
     CIconButton* m_pAdd = nullptr;
-    std::function<void()> m_fnConference;
-    std::function<void()> m_fnFind;
-    std::function<void()> m_fnAdd;
 };

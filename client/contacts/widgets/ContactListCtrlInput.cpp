@@ -157,7 +157,7 @@ void CContactListCtrl::mousePressEvent(QMouseEvent* event)
     if (m_pModel->GetState() == 0) {
         if (event->button() == Qt::LeftButton) {
             m_pModel->SetState(1);
-            m_pCommands->Session().SignOnAsked();
+            m_pCommands->AskSignOn();
         }
         return;
     }
@@ -325,7 +325,7 @@ void CContactListCtrl::keyPressEvent(QKeyEvent* event)
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
             event->key() == Qt::Key_Space) {
             m_pModel->SetState(1);
-            m_pCommands->Session().SignOnAsked();
+            m_pCommands->AskSignOn();
             return;
         }
         QFrame::keyPressEvent(event);
@@ -502,7 +502,7 @@ void CContactListCtrl::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (!files.isEmpty()) {
-        switch (FileDropAction(entry, m_pCommands->Session().UserEmail())) {
+        switch (FileDropAction(entry, m_pCommands->UserEmail())) {
         case FileDrop::Ignore:
             return;
         case FileDrop::SelfError:

@@ -1,7 +1,9 @@
 #include "contacts/widgets/UserInfoDlg.h"
 
 #include "Packet.h"
+#include "core/BrowserLauncher.h"
 #include "messaging/MessageDate.h"
+#include "session/SessionLink.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -24,9 +26,11 @@ bool IsMultiLine(CUserInfoDlg::Field field)
 
 } // namespace
 
-CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserInfoServices services,
+CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, ISessionLink& session,
+                           IBrowserLauncher& browser,
                            QWidget* owner)
-    : CBaseDlg(owner), m_strEmail(email), m_strNickname(nickname), m_services(std::move(services))
+    : CBaseDlg(owner), m_strEmail(email), m_strNickname(nickname), m_session(session),
+      m_browser(browser)
 {
     setWindowTitle(tr("User Info"));
     const std::pair<Field, QString> rows[] = {
@@ -67,8 +71,7 @@ CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserIn
             m_pGo = new QPushButton(tr("GO!"), this);
             connect(m_pGo, &QPushButton::clicked, this, [this] {
                 // An empty home page is handed on as it is; the launcher ignores it.
-                if (m_services.openInBrowser)
-                    m_services.openInBrowser(m_strHomePage);
+                OpenInBrowser(m_browser, m_strHomePage);
             });
             grid->addWidget(edit, line, 1);
             grid->addWidget(m_pGo, line, 2);
@@ -125,14 +128,13 @@ void CUserInfoDlg::Load()
     // Two windows waiting at once share the session's one INFO record: an answer about
     // someone else ended this wait, so ask again rather than show the wrong profile.
     for (int attempt = 0; attempt < kMaxRequests; ++attempt) {
-        if (m_services.post)
-            m_services.post(*MakeRequestInfo(m_strEmail));
-        const bool answered = m_services.runWaitDialog && m_services.runWaitDialog();
+        m_session.PostPacket(*MakeRequestInfo(m_strEmail), 1);
+        const bool answered = m_session.RunWaitDialog();
         if (!alive)
             return;
-        if (!answered || !m_services.lastInfo)
+        if (!answered)
             break;
-        const CUserProfile info = m_services.lastInfo();
+        const CUserProfile info = m_session.LastInfo();
         // A record without an address cannot be told apart; it is taken as the answer.
         if (info.m_strEmail.isEmpty() ||
             info.m_strEmail.compare(m_strEmail, Qt::CaseInsensitive) == 0) {

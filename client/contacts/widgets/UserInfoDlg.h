@@ -11,21 +11,14 @@
 #include <QLocale>
 
 #include <array>
-#include <functional>
+#include <memory>
 
+class IBrowserLauncher;
+class ISessionLink;
 class Packet;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-
-// What the window reaches outside itself.
-struct UserInfoServices
-{
-    std::function<void(const Packet&)> post; // queued, queue status 1
-    std::function<bool()> runWaitDialog;     // true when INFO closed it
-    std::function<CUserProfile()> lastInfo;  // the session's last INFO
-    std::function<void(const QString&)> openInBrowser;
-};
 
 class CUserInfoDlg : public CBaseDlg
 {
@@ -51,8 +44,10 @@ public:
         Count
     };
 
-    CUserInfoDlg(const QString& email, const QString& nickname, UserInfoServices services,
-                 QWidget* owner = nullptr);
+    // The request and the wait go through the session, whose last INFO fills the fields; GO!
+    // goes to the browser.
+    CUserInfoDlg(const QString& email, const QString& nickname, ISessionLink& session,
+                 IBrowserLauncher& browser, QWidget* owner = nullptr);
 
     // Shows a profile (what the INFO answer does).
     void Fill(const CUserProfile& profile);
@@ -87,7 +82,8 @@ private:
         m_strGender, m_strLastName, m_strNickname, m_strState, m_strHomePage, m_strIpAddress,
         m_strNetworkStatus;
 
-    UserInfoServices m_services;
+    ISessionLink& m_session;
+    IBrowserLauncher& m_browser;
     bool m_bLoaded = false;
     std::array<QWidget*, std::size_t(Field::Count)> m_arrFields{};
     QPushButton* m_pGo = nullptr;

@@ -6,7 +6,6 @@
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
-#include "session/SessionWnd.h"
 #include "ui/IconButton.h"
 
 #include <QCloseEvent>
@@ -32,9 +31,8 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
     setWindowTitle(MessagingText::FromCaption(data.m_strSenderDisplay));
     setSizeGripEnabled(false);
 
-    const CSessionWnd& session = windows.Controller().Session();
-    QFont font(session.GetPref(StringPref::MessageFont));
-    font.setPointSize(qMax(1, int(session.GetPref(LongPref::MessageFontSize))));
+    QFont font(data.m_strFont);
+    font.setPointSize(qMax(1, data.m_nFontSize));
     // Lines stand lineSpacing apart in the view, which can exceed the font's height.
     m_nLineHeight = QFontMetrics(font).lineSpacing() + 2;
 
@@ -98,8 +96,7 @@ CIconButton* CMessageDlg::Button(const QString& caption) const
 
 void CMessageDlg::FitSize()
 {
-    const CSessionWnd& session = m_windows.Controller().Session();
-    const int nTextWidth = qMax(100, int(session.GetPref(LongPref::MessageWidth)));
+    const int nTextWidth = qMax(100, m_data.m_nTextWidth);
     const int nScroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int nFrame = 2 * m_pView->frameWidth();
     const int nWidth = nTextWidth + nScroll + nFrame;
@@ -186,7 +183,7 @@ void CMessageDlg::OnReply()
                            {{m_data.m_strSender, m_data.m_strSenderDisplay}});
     // Every Reply tells the sender; when the window stays, its Close tells it again.
     m_windows.Controller().MessageWindowDone(m_data.m_strSender, m_data.m_body.m_strId);
-    if (m_windows.Controller().Session().GetPref(LongPref::CloseOnReply) == 1) {
+    if (m_data.m_bCloseOnReply) {
         m_bReadSent = true;
         close();
     }

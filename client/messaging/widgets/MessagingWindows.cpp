@@ -6,17 +6,20 @@
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "contacts/widgets/UserInfoDlg.h"
-#include "session/SessionWnd.h"
+#include "session/SessionLink.h"
 #include "core/BrowserLauncher.h"
 
 #include <QWidget>
 
 CMessagingWindows::CMessagingWindows(const Services& services, QObject* parent)
-    : QObject(parent), m_sessionUi(services.sessionUi), m_settings(services.settings),
-      m_browser(services.browser)
+    : QObject(parent), m_settings(services.settings), m_browser(services.browser)
 {
-    m_pController = std::make_unique<CMessagingController>(CMessagingController::Services{
-        services.session, services.sessionUi, *this, services.sounds, services.settings});
+}
+
+void CMessagingWindows::Attach(CMessagingController& controller, ISessionLink& session)
+{
+    m_pController = &controller;
+    m_pSession = &session;
 }
 
 CMessagingWindows::~CMessagingWindows()
@@ -33,23 +36,11 @@ void CMessagingWindows::Track(QWidget* window)
 
 void CMessagingWindows::OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner)
 {
-    CSessionWnd& session = m_pController->Session();
-    UserInfoServices services{[&session](const Packet& packet) { session.PostPacket(packet, 1); },
-                              [this] { return m_sessionUi.RunWaitDialog(); },
-                              [&session] { return session.LastInfo(); },
-                              [this](const QString& url) { OpenInBrowser(m_browser, url); }};
-    auto* info = new CUserInfoDlg(email, nickname, std::move(services), owner);
+    auto* info = new CUserInfoDlg(email, nickname, *m_pSession, m_browser, owner);
     info->setAttribute(Qt::WA_DeleteOnClose);
     if (!owner)
         Track(info);
     info->show();
-}
-
-void CMessagingWindows::SetHeldMessageHooks(std::function<void(const QString&)> note,
-                                            std::function<void(const QString&)> clear)
-{
-    m_fnNoteHeld = std::move(note);
-    m_fnClearHeld = std::move(clear);
 }
 
 CSendMessageDlg* CMessagingWindows::OpenComposer(const QString& text, const QString& quotedText,
@@ -112,14 +103,12 @@ void CMessagingWindows::ShowMessageWindowOver(const MessageWindowData& data, QWi
 
 void CMessagingWindows::NoteHeldMessage(const QString& email)
 {
-    if (m_fnNoteHeld)
-        m_fnNoteHeld(email);
+    emit heldMessageNoted(email);
 }
 
 void CMessagingWindows::ClearHeldMessage(const QString& email)
 {
-    if (m_fnClearHeld)
-        m_fnClearHeld(email);
+    emit heldMessageCleared(email);
 }
 
 CLogDlg* CMessagingWindows::LogWindowOf(CLogController& log)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The messaging windows' side of the client: it owns the messaging controller, opens the
-// message, composer, log, find and online-users windows for it, and knows the current
-// composer and the one online-users window. The main window creates one and hands it the
-// tray's held-message notification.
+// The messaging windows' side of the client: the messaging controller's screen. It opens the
+// message, composer, log, find, online-users and user information windows, knows the current
+// composer and the one online-users window, and tells the tray about held messages through
+// its signals. It is made before the controller (which draws through it) and attached to the
+// controller and the session once they stand; windows open only after that.
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 class CLogDlg;
+class ISessionLink;
 class COnlineUsersDlg;
 class CSendMessageDlg;
 class IBrowserLauncher;
@@ -30,24 +32,23 @@ class CMessagingWindows : public QObject, public IMessagingUi
 public:
     struct Services
     {
-        CSessionWnd& session;
-        ISessionUi& sessionUi;
-        ISoundPlayer& sounds;
         CSettingsStore& settings;
         IBrowserLauncher& browser;
     };
     explicit CMessagingWindows(const Services& services, QObject* parent = nullptr);
     ~CMessagingWindows() override;
 
+    // The controller the windows serve and the session they reach; neither is owned, both
+    // outlive the windows.
+    void Attach(CMessagingController& controller, ISessionLink& session);
+
     CMessagingController& Controller() { return *m_pController; }
+    ISessionLink& Session() { return *m_pSession; }
     CSettingsStore& Settings() { return m_settings; }
     IBrowserLauncher& Browser() { return m_browser; }
     // The main window's colour for the message fields; invalid: the style's own.
     void SetBackground(const QColor& colour) { m_background = colour; }
     QColor Background() const { return m_background; }
-    // The tray's notification of held messages (the main window's).
-    void SetHeldMessageHooks(std::function<void(const QString&)> note,
-                             std::function<void(const QString&)> clear);
 
     // A composer with an optional text (Forward) or quoted text (Reply) and its recipients;
     // it becomes the current composer.
@@ -74,16 +75,19 @@ public:
 
     static CLogDlg* LogWindowOf(CLogController& log);
 
+Q_SIGNALS:
+    // The tray blinks while any sender's messages are held.
+    void heldMessageNoted(const QString& email);
+    void heldMessageCleared(const QString& email);
+
 private:
     // Every window opened here goes when this goes: they all reach the session through it.
     void Track(QWidget* window);
 
-    ISessionUi& m_sessionUi;
     CSettingsStore& m_settings;
     IBrowserLauncher& m_browser;
-    std::unique_ptr<CMessagingController> m_pController;
-    std::function<void(const QString&)> m_fnNoteHeld;
-    std::function<void(const QString&)> m_fnClearHeld;
+    CMessagingController* m_pController = nullptr;
+    ISessionLink* m_pSession = nullptr;
     QPointer<CSendMessageDlg> m_pCurrentComposer;
     QPointer<COnlineUsersDlg> m_pOnlineUsers;
     QColor m_background;

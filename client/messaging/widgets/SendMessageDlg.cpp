@@ -3,7 +3,7 @@
 #include "messaging/widgets/ContactCheckList.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
-#include "session/SessionWnd.h"
+#include "session/SessionLink.h"
 #include "core/SettingsStore.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
@@ -31,17 +31,15 @@ constexpr int kLabelLeft = 6;
 
 CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text,
                                  const QString& quotedText, QWidget* parent)
-    : CBaseDlg(parent, Qt::Window), CSessionComposerHost(windows.Controller()), m_windows(windows)
+    : CBaseDlg(parent, Qt::Window), CSessionComposerHost(windows.Session(), windows.Controller()), m_windows(windows)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MessagingText::SendMessageCaption());
     setSizeGripEnabled(true);
 
-    CSessionWnd& session = windows.Controller().Session();
     const RecipientList contacts = AllContacts();
-    m_pComposer =
-        std::make_unique<CComposer>(static_cast<IComposerHost&>(*this), contacts,
-                                    session.GetPref(LongPref::SendIfOffline) != 0, quotedText);
+    m_pComposer = std::make_unique<CComposer>(static_cast<IComposerHost&>(*this), contacts,
+                                              SendIfOffline(), quotedText);
 
     m_pToLabel = new QLabel(tr("To:"), this);
     m_pRecipients = new QLineEdit(this);

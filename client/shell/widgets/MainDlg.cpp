@@ -1,8 +1,8 @@
 #include "shell/widgets/MainDlg.h"
 
 #include "Packet.h"
+#include "app/QuorvantisClient.h"
 #include "contacts/widgets/ContactListCtrl.h"
-#include "contacts/commands/NicknameUpdate.h"
 #include "messaging/LogRules.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
@@ -12,7 +12,6 @@
 #include "shell/widgets/AniGIF.h"
 #include "core/BrowserLauncher.h"
 #include "shell/widgets/ChangePasswordDlg.h"
-#include "app/widgets/DesktopIdleSampler.h"
 #include "shell/widgets/LoginDlg.h"
 #include "shell/MainWindowRules.h"
 #include "shell/widgets/NewUserDlg.h"
@@ -116,59 +115,6 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
 
     BuildMenus();
 
-    m_pIdleSampler = std::make_unique<CDesktopIdleSampler>();
-    m_pSession = std::make_unique<CSessionWnd>(SessionServices{
-        *this, m_contacts, m_settings, m_password, m_sounds, *m_pIdleSampler, m_clock});
-    CBaseDlg::SetMailboxDrain([session = m_pSession.get()] { session->DrainNotifications(); });
-
-    // Messages, composers, logs and the online users.
-    m_pMessaging = std::make_unique<CMessagingWindows>(
-        CMessagingWindows::Services{*m_pSession, *this, m_sounds, m_settings, m_browser});
-    if (rgb)
-        m_pMessaging->SetBackground(m_background);
-    m_pMessaging->SetHeldMessageHooks([this](const QString& email) { NoteHeldMessage(email); },
-                                      [this](const QString& email) { ClearHeldMessage(email); });
-
-    // The answer to the pane's "Update Nickname".
-    m_pSession->SetCommandHandler(::Command::ChangeNickname, [this](const Packet& packet) {
-        NicknameUpdate::OnChangeNickname(
-            packet, m_contacts, [this](const Packet& p) { m_pSession->PostPacket(p, 1); },
-            [this] { CloseWaitDialog(); });
-    });
-
-    connect(m_pAwayButton, &QPushButton::clicked, m_pSession.get(), &CSessionWnd::OnAwayButton);
-
-    m_pPane = new CContactListCtrl(&m_contacts, m_pSession.get(), m_pClient);
-    m_pPane->SetSettingsStore(&m_settings);
-    if (rgb)
-        m_pPane->SetBackgroundColour(m_background);
-    ContactCommandHooks hooks;
-    hooks.runWaitDialog = [this] { return RunWaitDialog(); };
-    hooks.showHeldMessages = [this](const QString& email) {
-        m_pMessaging->Controller().ShowHeldMessagesOf(email);
-    };
-    hooks.hasComposer = [this] { return m_pMessaging->CurrentComposer() != nullptr; };
-    hooks.addToComposer = [this](const QString& email, const QString& nickname) {
-        if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
-            composer->AddRecipient(email, nickname);
-    };
-    hooks.newComposer = [this](const QString& startText, const QList<ContactInfo>& recipients) {
-        RecipientList list;
-        for (const ContactInfo& contact : recipients)
-            list.append({contact.m_strEmail, contact.m_strNickname});
-        m_pMessaging->OpenComposer(startText, QString(), list);
-    };
-    hooks.viewLog = [this](const QString& email, const QString& nickname) {
-        m_pMessaging->Controller().OpenLog(email, nickname);
-    };
-    hooks.viewInfo = [this](const QString& email, const QString& nickname) {
-        m_pMessaging->OpenUserInfo(email, nickname);
-    };
-    hooks.openInBrowser = [this](const QString& url) { OpenInBrowser(m_browser, url); };
-    m_pPane->SetCommandHooks(std::move(hooks));
-    // The conference center, Find and Add open windows that are not part of this program yet.
-    m_pPane->SetButtonHooks({}, {}, {});
-    m_pStatusLine->raise();
 
     // The notification area; without one the window simply stays a window.
     connect(&m_attention, &CTrayAttention::pictureChanged, this, &CMainDlg::ShowTrayPicture);
@@ -183,13 +129,29 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
         m_pTray->show();
     }
 
-    SetContactListFont(m_strFontName, m_nFontSize);
     SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
     SetStatus(SessionTexts::NotConnected(), false, 0);
     RestoreGeometry();
     SetAlwaysOnTop(false);
-    m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
     m_bVisible = true;
+}
+
+void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
+{
+    m_pCore = &client;
+    m_pSession = &client.Session();
+    m_pMessaging = &messaging;
+    CBaseDlg::SetMailboxDrain([session = m_pSession] { session->DrainNotifications(); });
+    connect(m_pAwayButton, &QPushButton::clicked, m_pSession, &CSessionWnd::OnAwayButton);
+
+    m_pPane = new CContactListCtrl(&client.Contacts(), &client.ContactCommands(), m_pClient);
+    if (m_settings.BackgroundColour())
+        m_pPane->SetBackgroundColour(m_background);
+    m_pPane->show();
+    m_pStatusLine->raise();
+    SetContactListFont(m_strFontName, m_nFontSize);
+    PlaceControls();
+    m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
 }
 
 CMainDlg::~CMainDlg()
@@ -197,13 +159,18 @@ CMainDlg::~CMainDlg()
     CBaseDlg::SetMailboxDrain({});
     if (m_pTray)
         m_pTray->hide();
-    // The pane and the messaging windows use the session: they go first.
-    delete m_pPane;
-    m_pPane = nullptr;
-    m_pMessaging.reset();
-    m_pSession.reset();
     if (m_nArialFont >= 0)
         QFontDatabase::removeApplicationFont(m_nArialFont);
+}
+
+CSessionWnd& CMainDlg::Session()
+{
+    return m_pCore->Session();
+}
+
+CContactList& CMainDlg::Contacts()
+{
+    return m_pCore->Contacts();
 }
 
 void CMainDlg::Start()
@@ -295,7 +262,8 @@ void CMainDlg::PlaceControls()
     m_pStatusLabel->setGeometry(p.statusLabel);
     m_pStatusBox->setGeometry(p.statusBox);
     m_pAwayButton->setGeometry(p.awayButton);
-    m_pPane->setGeometry(p.pane);
+    if (m_pPane)
+        m_pPane->setGeometry(p.pane);
     m_pStatusLine->setGeometry(p.statusLine);
 }
 
@@ -421,7 +389,7 @@ void CMainDlg::OnStatusBoxActivated(int index)
 
 void CMainDlg::FocusConferenceButton()
 {
-    if (QWidget* button = m_pPane->ConferenceButton())
+    if (QWidget* button = m_pPane ? m_pPane->ConferenceButton() : nullptr)
         button->setFocus(Qt::OtherFocusReason);
 }
 
@@ -439,8 +407,8 @@ void CMainDlg::EnableSignedOnMenus(bool enabled)
 {
     // Signed on: the pane leaves its sign-on prompt even for a user without groups (whose
     // list would otherwise keep offering to sign on).
-    if (enabled && m_contacts.GetState() == 0)
-        m_contacts.SetState(1);
+    if (enabled && Contacts().GetState() == 0)
+        Contacts().SetState(1);
     m_actions.value(kCmdPopupMessages)->setEnabled(enabled);
     m_actions.value(kCmdChangePassword)->setEnabled(enabled);
 }
@@ -467,7 +435,8 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 {
     m_strFontName = family;
     m_nFontSize = pointSize;
-    m_pPane->SetListFont(family, pointSize);
+    if (m_pPane)
+        m_pPane->SetListFont(family, pointSize);
 }
 
 void CMainDlg::CloseWindow(SessionWindow window)
@@ -528,11 +497,11 @@ void CMainDlg::OnCommand(int command)
         break;
     }
     case kCmdHeldMessages:
-        m_pMessaging->Controller().ShowHeldMessages();
+        m_pCore->Messaging().ShowHeldMessages();
         emit heldMessagesRequested();
         break;
     case kCmdEntireLog:
-        m_pMessaging->Controller().OpenLog(AllLogKey(), QString());
+        m_pCore->Messaging().OpenLog(AllLogKey(), QString());
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();

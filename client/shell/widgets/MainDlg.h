@@ -2,13 +2,11 @@
 
 // The program's one permanent window: the menu bar, the advertising banner, the "Status:" box
 // with the Away button, the contact list pane and the status line, and the program's icon in
-// the notification area. It owns the contact list and the session, and is the session's
-// screen (ISessionUi). Closing it ends the program.
+// the notification area. It is the session's screen (ISessionUi); the core object it shows is
+// attached once it stands. Closing it ends the program.
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
-#include "contacts/ContactList.h"
-#include "core/SessionClock.h"
 #include "session/SessionUi.h"
 #include "shell/TrayAttention.h"
 
@@ -20,10 +18,11 @@
 #include <memory>
 
 class CAniGIF;
+class CContactList;
 class CContactListCtrl;
-class CDesktopIdleSampler;
 class CIconButton;
 class CMessagingWindows;
+class CQuorvantisClient;
 class CRememberedPassword;
 class CSessionWnd;
 class CSettingsStore;
@@ -72,8 +71,13 @@ public:
     };
     static constexpr int kTrayIconId = 128;
 
+    // Builds the window; it shows the signed-off state until Attach.
     CMainDlg(const MainDlgServices& services, QWidget* owner = nullptr);
     ~CMainDlg() override;
+
+    // The core object the window shows and commands (not owned; it outlives the window), and
+    // the messaging windows its menu items open.
+    void Attach(CQuorvantisClient& client, CMessagingWindows& messaging);
 
     // The end of start-up, once the window shows: the first start's dialogs, then the
     // automatic sign-on.
@@ -112,9 +116,9 @@ public:
     std::optional<LoginAnswer> RunNewUserDialog();
 
     // --- For the windows and tests --------------------------------------------------------------
-    CSessionWnd& Session() { return *m_pSession; }
+    CSessionWnd& Session();
     CMessagingWindows& Messaging() { return *m_pMessaging; }
-    CContactList& Contacts() { return m_contacts; }
+    CContactList& Contacts();
     CTrayAttention& Attention() { return m_attention; }
     CStatusLine* StatusLine() const { return m_pStatusLine; }
     QComboBox* StatusBox() const { return m_pStatusBox; }
@@ -158,11 +162,9 @@ private:
     CRememberedPassword& m_password;
 
     int m_nArialFont = -1; // the application font loaded from arial.ttf
-    CContactList m_contacts;
-    std::unique_ptr<CDesktopIdleSampler> m_pIdleSampler;
-    CSystemClock m_clock;
-    std::unique_ptr<CSessionWnd> m_pSession;
-    std::unique_ptr<CMessagingWindows> m_pMessaging;
+    CQuorvantisClient* m_pCore = nullptr;
+    CSessionWnd* m_pSession = nullptr;
+    CMessagingWindows* m_pMessaging = nullptr;
     CTrayAttention m_attention;
 
     QWidget* m_pClient = nullptr;
@@ -186,6 +188,4 @@ private:
     bool m_bVisible = false;
     bool m_bQuitting = false;
     QPointer<CWaitDlg> m_pWaitDlg;
-    // The password of the current sign-on when the login dialog gave it; otherwise the session
-    // signed on with the remembered one.
 };

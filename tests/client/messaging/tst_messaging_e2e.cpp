@@ -30,8 +30,10 @@ private Q_SLOTS:
     {
         Person ann(QStringLiteral("ann@example.org"));
         Person bob(QStringLiteral("bob@example.org"));
-        bob.windows.SetHeldMessageHooks([&](const QString& e) { bob.tray.append(e); },
-                                        [&](const QString& e) { bob.tray.removeAll(e); });
+        QObject::connect(&bob.windows, &CMessagingWindows::heldMessageNoted,
+                         [&](const QString& e) { bob.tray.append(e); });
+        QObject::connect(&bob.windows, &CMessagingWindows::heldMessageCleared,
+                         [&](const QString& e) { bob.tray.removeAll(e); });
         QVERIFY(ann.Register(m_server, bob.email));
         QVERIFY(bob.Register(m_server, ann.email));
         QVERIFY(ann.SignOn(m_server));

@@ -31,17 +31,6 @@
 
 namespace {
 
-class RecordingBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        m_listOpened << url.toString();
-        return true;
-    }
-    QStringList m_listOpened;
-};
-
 // Answers the modal boxes that open while a step runs: each with the next answer given.
 class BoxAnswerer : public QObject
 {
@@ -77,8 +66,11 @@ template <typename T> QList<T*> OpenWindows()
 struct WindowsWire : SignedOnSession
 {
     RecordingBrowser browser;
-    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
+    CMessagingWindows windows{{*h.m_pSettings, browser}};
+    CMessagingController controller{
+        {h.Session(), h.m_contacts, h.m_ui, windows, h.m_sounds, *h.m_pSettings}};
 
+    WindowsWire() { windows.Attach(controller, h.Session()); }
     ~WindowsWire()
     {
         QList<QPointer<QWidget>> windows;
@@ -382,7 +374,7 @@ void TestMessagingWindows::signOffWhileLogLoads()
     // then ends too.
     w.Answer(QStringLiteral("REQUESTLOG"),
              [] { return ServerPacket(QStringLiteral("KILL")).Take(); });
-    QObject::connect(&w.h.Session(), &CSessionWnd::sessionEnded, &w.windows, [&w] {
+    QObject::connect(&w.h.Session().Events(), &CSessionEvents::sessionEnded, &w.windows, [&w] {
         QMetaObject::invokeMethod(
             &w.windows, [&w] { w.h.m_ui.CloseWaitDialog(); }, Qt::QueuedConnection);
     });
