@@ -374,6 +374,11 @@ void CSessionComposerHost::PostPacket(const Packet& packet)
     m_session.PostPacket(packet, 1);
 }
 
+bool CSessionComposerHost::IsConnected()
+{
+    return m_session.IsConnected();
+}
+
 void CSessionComposerHost::StoreSendIfOffline(int nValue)
 {
     m_session.SetPref(LongPref::SendIfOffline, nValue);

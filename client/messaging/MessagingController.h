@@ -199,6 +199,7 @@ public:
     }
 
     void PostPacket(const Packet& packet) override;
+    bool IsConnected() override;
     void StoreSendIfOffline(int nValue) override;
     RecipientPresence Presence(const QString& email) override;
     QString OwnEmail() override;

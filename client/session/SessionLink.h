@@ -67,6 +67,9 @@ public:
     virtual QString OwnNickname() const = 0;
     virtual QString OwnPersonalMessage() const = 0;
     virtual bool IsSignedOn() const = 0;
+    // The server has accepted this session and the connection stands (as far as we know):
+    // what is sent now reaches it. False while signing on, reconnecting or signed off.
+    virtual bool IsConnected() const = 0;
     virtual bool IsReconnecting() const = 0;
     // The last INFO received.
     virtual const CUserProfile& LastInfo() const = 0;

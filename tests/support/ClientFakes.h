@@ -140,6 +140,7 @@ public:
     QString OwnNickname() const override { return m_strNickname; }
     QString OwnPersonalMessage() const override { return m_strPersonalMessage; }
     bool IsSignedOn() const override { return m_bSignedOn; }
+    bool IsConnected() const override { return m_bSignedOn && !m_bReconnecting; }
     bool IsReconnecting() const override { return m_bReconnecting; }
     const CUserProfile& LastInfo() const override { return m_lastInfo; }
     bool RunWaitDialog() override

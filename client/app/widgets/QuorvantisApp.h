@@ -5,15 +5,19 @@
 // attached to the other) and runs the main window; the program ends when the main window is
 // gone. There is no check for a second running copy.
 
+#include "app/CommandLine.h"
 #include "app/widgets/DesktopBrowserLauncher.h"
 #include "app/widgets/DesktopIdleSampler.h"
 #include "app/widgets/KeychainSecretStore.h"
+#include "app/widgets/WaveSoundPlayer.h"
 #include "core/RememberedPassword.h"
 #include "core/SessionClock.h"
 #include "core/SettingsStore.h"
-#include "app/widgets/WaveSoundPlayer.h"
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -30,7 +34,8 @@ public:
     // The protocol version every packet carries.
     static constexpr const char* kProtocolVersion = "3.00";
 
-    CQuorvantisApp();
+    // options: what the command line asked for this run (another profile, a fixed server).
+    explicit CQuorvantisApp(const CommandLine::Options& options = {});
     ~CQuorvantisApp() override;
 
     // Start-up up to the main window: version, random generator, settings, owner window.
@@ -43,6 +48,9 @@ public:
     IBrowserLauncher& BrowserLauncher() { return m_browser; }
     CRememberedPassword& RememberedPassword() { return *m_pRememberedPassword; }
     QWidget* HiddenWindow() const { return m_pHiddenWnd.get(); }
+    const CommandLine::Options& Options() const { return m_options; }
+    // The keyring notice once it is on screen (for tests); null before and after.
+    QMessageBox* KeyringNotice() const { return m_pKeyringNotice; }
 
 protected:
     // The client with its main window (CMainDlg), which is owned by the hidden owner window and
@@ -53,6 +61,9 @@ private:
     void TellKeyringUnavailable();
     // The windows first, then the core object they use.
     void EndClient();
+    void ShowKeyringNoticeWhenFree();
+
+    CommandLine::Options m_options;
 
     std::optional<CSettingsStore> m_settings;
     std::unique_ptr<QWidget> m_pHiddenWnd;
@@ -60,6 +71,10 @@ private:
     CDesktopBrowserLauncher m_browser;
     std::unique_ptr<CKeychainSecretStore> m_pSecretStore;
     std::unique_ptr<CRememberedPassword> m_pRememberedPassword;
+    // The keyring notice waits while any modal box is up, so it never sits over a password or
+    // connection box and never takes the key press meant for one.
+    QTimer m_timerKeyringNotice;
+    QPointer<QMessageBox> m_pKeyringNotice;
     CDesktopIdleSampler m_idleSampler;
     CSystemClock m_clock;
     // Declared in the order they must go: the core object outlives the screen.

@@ -149,6 +149,8 @@ void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
         m_pPane->SetBackgroundColour(m_background);
     m_pPane->show();
     m_pStatusLine->raise();
+    // The window opens with the keyboard in the contact list, not on the banner above it.
+    m_pPane->setFocus(Qt::OtherFocusReason);
     SetContactListFont(m_strFontName, m_nFontSize);
     PlaceControls();
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off

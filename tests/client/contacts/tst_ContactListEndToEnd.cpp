@@ -44,7 +44,10 @@ struct User
     {
         pane = std::make_unique<CContactListCtrl>(&h.m_contacts, &commands);
         owner = pane.get();
-        pane->resize(240, 400);
+        // Side by side, as on a desktop: the pointer over one pane is not over the other.
+        static int s_nLeft = 0;
+        pane->setGeometry(s_nLeft, 0, 240, 400);
+        s_nLeft += 300;
         pane->show();
     }
     const ContactEntry* Row(const QString& other, bool offlineGroup = false) const
