@@ -160,11 +160,11 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
     case CSocketThread::NTF_SOCKET_CLOSED:
         // Only a connection of the running session counts; a socket that closes after the
         // user signed off is old news.
-        if (m_bSignedOn || m_bReconnecting)
+        if (IsSignedOn() || IsReconnecting())
             OnConnectionLost();
         break;
     case CSocketThread::NTF_CONNECT_FAILED:
-        if (m_bReconnecting)
+        if (IsReconnecting())
             OnConnectionLost();
         else
             OnSignOnConnectFailed();

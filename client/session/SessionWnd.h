@@ -55,6 +55,18 @@ struct SessionServices
     ISessionClock& clock;
 };
 
+// Where the session stands; one value, so that no two flags can disagree.
+enum class SessionState
+{
+    SignedOff,
+    FindingServer, // discovery for a sign-on
+    Connecting,    // REQ_CONNECT posted for a sign-on
+    Verifying,     // NETANNOUNCE sent
+    SignedOn,      // ACCEPT received, or RECONNECT sent on a restored connection
+    Reconnecting,  // the connection dropped; the reconnection cycle runs
+    Registering,   // connected or connecting for REGISTER only
+};
+
 class CSessionWnd : public QObject, public ISessionLink
 {
     Q_OBJECT
@@ -140,9 +152,15 @@ public:
     void Dispatch(std::unique_ptr<Packet> packet);
 
     // --- State for the windows ---------------------------------------------------------------
-    bool IsSignedOn() const override { return m_bSignedOn; }
-    bool IsConnected() const override { return m_stage == Stage::SignedOn; }
-    bool IsReconnecting() const override { return m_bReconnecting; }
+    SessionState State() const { return m_state; }
+    // From the announce on (NETANNOUNCE or RECONNECT sent) until the connection drops or the
+    // user signs off.
+    bool IsSignedOn() const override
+    {
+        return m_state == SessionState::Verifying || m_state == SessionState::SignedOn;
+    }
+    bool IsConnected() const override { return m_state == SessionState::SignedOn; }
+    bool IsReconnecting() const override { return m_state == SessionState::Reconnecting; }
     int ReconnectAttempts() const { return m_nReconnectAttempts; }
     bool IsAway() const { return m_bAwayState; }
     bool IsHidden() const { return m_bHiddenState; }
@@ -182,16 +200,6 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    enum class Stage
-    {
-        SignedOff,
-        FindingServer, // discovery for a sign-on
-        Connecting,    // REQ_CONNECT posted for a sign-on
-        Verifying,     // NETANNOUNCE sent
-        SignedOn,      // ACCEPT received
-        Reconnecting,
-        Registering, // connected or connecting for REGISTER only
-    };
     enum class DiscoveryPurpose
     {
         None,
@@ -276,9 +284,7 @@ private:
     QList<PendingGroupFlag> m_listPendingGroupFlags;
     std::array<CommandHandler, kCommandCount> m_handlers;
 
-    Stage m_stage = Stage::SignedOff;
-    bool m_bSignedOn = false;
-    bool m_bReconnecting = false;
+    SessionState m_state = SessionState::SignedOff;
     int m_nReconnectAttempts = 0;
     bool m_bAnnouncePending = false; // NETANNOUNCE or RECONNECT sent, no verdict yet
     quint64 m_nSignOnTicket = 0;     // a sign-on waiting for the secret store, if it matches

@@ -149,7 +149,7 @@ void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
 
 void CSessionWnd::OnAwayButton()
 {
-    if (m_bSignedOn) {
+    if (IsSignedOn()) {
         m_bManualAway = true;
         SetOwnAway(!m_bAwayState);
     } else {
