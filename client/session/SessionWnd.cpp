@@ -3,6 +3,7 @@
 #include "Packet.h"
 #include "contacts/ContactList.h"
 #include "net/ConnectionSettings.h"
+#include "net/PacketCopy.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
 #include "core/EventSound.h"
@@ -61,8 +62,8 @@ CSessionWnd::~CSessionWnd()
 
 std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus) const
 {
-    // Through the wire form, as the socket thread will send it: header values in lower case.
-    auto copy = std::make_unique<Packet>(&packet);
+    // As the wire form would give it back: header values in lower case.
+    auto copy = PacketCopy::AsSent(packet);
     copy->SetQueueStatus(queueStatus);
     // A packet built with the process-wide default sender carries this session's user, so
     // that a second session in the same process (tools, tests) speaks for its own user.
