@@ -382,6 +382,8 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
 
     CClientConnection* previous = FindOnline(user.m_strEmail);
     const bool wasVisible = previous && !previous->m_bHidden;
+    // Every sign-on starts present; watchers who saw the earlier session away must hear so.
+    const bool wasAway = wasVisible && previous->m_bAway;
     if (previous && previous != &conn) {
         // The newer sign-on wins; the older connection is told why and closed. Its close does
         // not sign the user off, since the address now belongs to this connection.
@@ -407,6 +409,8 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
     m_store.SetSignedOn(user.m_nId, Now(), conn.PeerAddress());
     if (!wasVisible)
         m_pPresence->NotifyWatchers(conn, "LOGIN");
+    else if (wasAway)
+        m_pPresence->NotifyWatchers(conn, "BACK");
 }
 
 void CMessageServer::SignOff(CClientConnection& conn)

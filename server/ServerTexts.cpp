@@ -20,7 +20,8 @@ QString RegisterNoEmail()
 }
 QString RegisterBadEmail()
 {
-    return tr("Please use a valid e-mail address.");
+    return tr("Please use a valid e-mail address such as name@example.org: a name, an @ and a "
+              "domain, without spaces, at most 254 characters.");
 }
 QString RegisterNoNickname()
 {
