@@ -264,6 +264,16 @@ void CIoWorker::OnReadable(quint64 conn)
                 drop = true;
                 return;
             }
+            // A message that arrived whole in one read was never seen growing: its size is
+            // checked here as well.
+            qint64 size = 0;
+            for (const PacketParam& param : packet->m_listParams)
+                size += param.m_nSize;
+            if (size > m_limits.m_nMaxPacketBytes) {
+                qCInfo(lcIo) << "message over the size limit; dropped";
+                drop = true;
+                return;
+            }
             if (!entry->m_bAnnounced) {
                 const QString word = packet->m_strCommand.toLower();
                 entry->m_bAnnounced =

@@ -491,11 +491,12 @@ void CMessageServer::Pump(CClientConnection& conn)
         QElapsedTimer timer;
         timer.start();
         if (conn.m_fnContinue) {
-            const std::function<bool()> step = conn.m_fnContinue;
+            // Taken out while it runs (it keeps its own position), put back unless finished.
+            std::function<bool()> step = std::exchange(conn.m_fnContinue, nullptr);
             bool done = true;
             RunGuarded(&conn, [&] { done = step(); });
-            if (done)
-                conn.m_fnContinue = nullptr;
+            if (!done && !conn.m_fnContinue)
+                conn.m_fnContinue = std::move(step);
         } else {
             OnPacket(conn, conn.TakeInput());
         }
