@@ -31,6 +31,11 @@ const OptionDef kOptions[] = {
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
     {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
+    {"max-transfers", "n",
+     "Files relayed at once on the whole server (default 10000); an offer beyond it is "
+     "cancelled back to its sender."},
+    {"max-transfers-per-user", "n",
+     "Files one user may send or receive at once (default 500)."},
     {"sync", "mode",
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
@@ -74,6 +79,11 @@ const OptionDef kOptions[] = {
     {"max-database", "MiB",
      "Size the database may grow to (default 0: the disk's size); when full, sign-on goes on "
      "and new messages are refused."},
+    {"conference-members", "n", "Members one conference may hold (default 500)."},
+    {"conference-name", "n", "Longest conference name in characters (default 320)."},
+    {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},
+    {"public-conferences", "n", "Public conferences that may be open at once (default 1000)."},
+    {"conference-line", "bytes", "Longest conference line (default 65536)."},
     {"config", "file",
      "INI file with any of these options as keys (default "
      "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
@@ -250,5 +260,25 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
     }
     if (m_nMaxPacketBytes < m_nMaxMessageBytes + PacketLimitsHeadroom())
         m_nMaxPacketBytes = m_nMaxMessageBytes + PacketLimitsHeadroom();
+    const struct
+    {
+        const char* name;
+        qint64 low, high;
+        int* field;
+    } limits[] = {
+        {"conference-members", 2, 100000, &m_nConferenceMembers},
+        {"conference-name", 16, 4096, &m_nConferenceNameLength},
+        {"conferences-per-user", 1, 1000, &m_nConferencesPerUser},
+        {"public-conferences", 0, 1000000, &m_nPublicConferences},
+        {"conference-line", 256, 16 * 1024 * 1024, &m_nConferenceLineBytes},
+        {"max-transfers", 1, 1000000, &m_nMaxTransfers},
+        {"max-transfers-per-user", 1, 100000, &m_nMaxTransfersPerUser},
+    };
+    for (const auto& limit : limits)
+        if (const QString v = value(limit.name); !v.isEmpty()) {
+            if (!ToInt(v, limit.low, limit.high, &n))
+                return bad(limit.name);
+            *limit.field = int(n);
+        }
     return true;
 }

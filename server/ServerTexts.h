@@ -31,6 +31,22 @@ QString MessageTooLarge();
 QString MailboxFull(const QString& email);
 QString StorageFull();
 QString SearchTooBroad();
+
+// Conferences (CHATERROR and ERROR texts)
+QString ConferenceNoName();
+QString ConferenceBadName();
+QString ConferenceNameTooLong(int limit);
+QString ConferencePrivate();
+QString ConferenceBanned();
+QString ConferenceFull();
+QString ConferenceTooManyForUser(int limit);
+QString ConferenceTooManyPublic();
+QString ConferenceTooFast();
+QString ConferenceNotMember();
+QString ConferencePunted();
+QString ConferenceBannedNow();
+QString ConferenceNotAdmin();
+QString ConferenceLineTooLong();
 } // namespace ServerText
 
 // The result words of REGISTERRESPONSE and FINDWITHONLINERESPONSE.
