@@ -60,7 +60,7 @@ const OptionDef kOptions[] = {
      "Connections held at once (default: the open-file limit less a reserve); when full, the "
      "oldest one not signed on makes room."},
     {"max-unsigned-per-address", "n",
-     "Connections not signed on from one address (default 256; 0: no limit)."},
+     "Connections not signed on from one address (default 1024; 0: no limit)."},
     {"work-rate", "ms",
      "Server time one connection may use per second (default 100); above it its requests "
      "wait."},

@@ -37,7 +37,7 @@ struct CServerOptions
     qint64 m_nSignOnSeconds = 30;
     qint64 m_nIdleSeconds = 300;
     qint64 m_nMaxConnections = 0;        // 0: as many as the open-file limit allows
-    qint64 m_nMaxUnsignedPerAddress = 256; // 0: no limit
+    qint64 m_nMaxUnsignedPerAddress = 1024; // 0: no limit
     qint64 m_nWorkRateMs = 100;          // server time a connection may use per second
     qint64 m_nWorkBurstMs = 1000;        // and in one burst
     qint64 m_nMaxItems = 500;            // entries in one list edit or preference packet
