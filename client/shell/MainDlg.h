@@ -151,6 +151,7 @@ private:
     void OnStatusBoxActivated(int index);
     void ChangePassword();
     void RunModal(QDialog& dialog);
+    QWidget* WaitOwner();
 
     CSettingsStore& m_settings;
     ISoundPlayer& m_sounds;
@@ -185,7 +186,9 @@ private:
     bool m_bAlwaysOnTop = false;
     bool m_bVisible = false;
     bool m_bQuitting = false;
-    QPointer<CWaitDlg> m_pWaitDlg;
+    // The wait dialog that runs now, innermost first; the state belongs to RunWaitDialog.
+    struct WaitRun;
+    WaitRun* m_pWaitRun = nullptr;
     // The password of the current sign-on when the login dialog gave it; otherwise the session
     // signed on with the remembered one.
 };
