@@ -20,7 +20,8 @@ QString RegisterNoEmail()
 }
 QString RegisterBadEmail()
 {
-    return tr("Please use a valid e-mail address.");
+    return tr("Please use a valid e-mail address such as name@example.org: a name, an @ and a "
+              "domain, without spaces, at most 254 characters.");
 }
 QString RegisterNoNickname()
 {
@@ -89,5 +90,92 @@ QString NoSuchUser(const QString& email)
 QString FieldTooLong(const QString& command)
 {
     return tr("The command %1 carries a text that is too long.").arg(command);
+}
+QString TooManyItems(const QString& command, int most)
+{
+    return tr("The command %1 carries too many entries; at most %2 are taken at once. Nothing "
+              "was changed.")
+        .arg(command)
+        .arg(most);
+}
+QString TooManyRecipients(int most)
+{
+    return tr("A message can go to at most %1 recipients at once; it was not sent.").arg(most);
+}
+QString MessageTooLarge()
+{
+    return tr("The message is too large to be sent; it was not sent.");
+}
+QString MailboxFull(const QString& email)
+{
+    return tr("The mailbox of %1 is full; the message was not delivered. Try again once %1 has "
+              "signed on and read their messages.")
+        .arg(email);
+}
+QString StorageFull()
+{
+    return tr("The server's storage is full; the message was not delivered. Please try again "
+              "later.");
+}
+QString SearchTooBroad()
+{
+    return tr("The search is too broad; please enter more of the name or address.");
+}
+
+QString ConferenceNoName()
+{
+    return tr("A conference needs a name.");
+}
+QString ConferenceBadName()
+{
+    return tr("A conference name cannot begin or end with a space or hold control characters.");
+}
+QString ConferenceNameTooLong(int limit)
+{
+    return tr("A conference name may be at most %1 characters long.").arg(limit);
+}
+QString ConferencePrivate()
+{
+    return tr("This conference is private: you need an invitation or its password.");
+}
+QString ConferenceBanned()
+{
+    return tr("You are banned from this conference.");
+}
+QString ConferenceFull()
+{
+    return tr("This conference is full.");
+}
+QString ConferenceTooManyForUser(int limit)
+{
+    return tr("You are in %1 conferences already. Leave one before you join another.").arg(limit);
+}
+QString ConferenceTooManyPublic()
+{
+    return tr("No more public conferences can be opened now. Please join one of those open.");
+}
+QString ConferenceTooFast()
+{
+    return tr("You have opened many public conferences in a short time. Please wait a minute.");
+}
+QString ConferenceNotMember()
+{
+    return tr("You are not in this conference.");
+}
+QString ConferencePunted()
+{
+    return tr("You have been removed from this conference.");
+}
+QString ConferenceBannedNow()
+{
+    return tr("You have been banned from this conference.");
+}
+QString ConferenceNotAdmin()
+{
+    return tr("Only the administrator of a conference can remove people from it.");
+}
+QString ConferenceLineTooLong()
+{
+    return tr("The line is too long for a conference; it was not sent.");
 }
 } // namespace ServerText

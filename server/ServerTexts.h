@@ -25,6 +25,28 @@ QString Failure();
 QString TooManyPrefs();
 QString NoSuchUser(const QString& email);
 QString FieldTooLong(const QString& command);
+QString TooManyItems(const QString& command, int most);
+QString TooManyRecipients(int most);
+QString MessageTooLarge();
+QString MailboxFull(const QString& email);
+QString StorageFull();
+QString SearchTooBroad();
+
+// Conferences (CHATERROR and ERROR texts)
+QString ConferenceNoName();
+QString ConferenceBadName();
+QString ConferenceNameTooLong(int limit);
+QString ConferencePrivate();
+QString ConferenceBanned();
+QString ConferenceFull();
+QString ConferenceTooManyForUser(int limit);
+QString ConferenceTooManyPublic();
+QString ConferenceTooFast();
+QString ConferenceNotMember();
+QString ConferencePunted();
+QString ConferenceBannedNow();
+QString ConferenceNotAdmin();
+QString ConferenceLineTooLong();
 } // namespace ServerText
 
 // The result words of REGISTERRESPONSE and FINDWITHONLINERESPONSE.

@@ -13,6 +13,8 @@
 class ServerTestBase : public QObject
 {
 protected:
+    explicit ServerTestBase(ServerProcess::Options options = {}) : m_server(std::move(options)) {}
+
     ServerProcess m_server;
     int m_nUser = 0;
 
@@ -32,6 +34,16 @@ protected:
             !client->signOnChain(password()))
             return nullptr;
         return client;
+    }
+
+    // A registered user who has not signed on.
+    std::unique_ptr<ServerTestClient> offlineUser(const char* name)
+    {
+        auto c = std::make_unique<ServerTestClient>(freshEmail(name));
+        if (!c->connectTo(m_server.port()) ||
+            c->registerUser(QString::fromLatin1(name), password()) != QLatin1String("OK"))
+            return nullptr;
+        return c;
     }
 
     // Puts contact into owner's group "Friends" (the group comes with the name).
