@@ -31,6 +31,11 @@ const OptionDef kOptions[] = {
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
     {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
+    {"max-transfers", "n",
+     "Files relayed at once on the whole server (default 10000); an offer beyond it is "
+     "cancelled back to its sender."},
+    {"max-transfers-per-user", "n",
+     "Files one user may send or receive at once (default 500)."},
     {"sync", "mode",
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
@@ -184,14 +189,16 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         const char* name;
         qint64 low, high;
         int* field;
-    } conferenceLimits[] = {
+    } limits[] = {
         {"conference-members", 2, 100000, &m_nConferenceMembers},
         {"conference-name", 16, 4096, &m_nConferenceNameLength},
         {"conferences-per-user", 1, 1000, &m_nConferencesPerUser},
         {"public-conferences", 0, 1000000, &m_nPublicConferences},
         {"conference-line", 256, 16 * 1024 * 1024, &m_nConferenceLineBytes},
+        {"max-transfers", 1, 1000000, &m_nMaxTransfers},
+        {"max-transfers-per-user", 1, 100000, &m_nMaxTransfersPerUser},
     };
-    for (const auto& limit : conferenceLimits)
+    for (const auto& limit : limits)
         if (const QString v = value(limit.name); !v.isEmpty()) {
             if (!ToInt(v, limit.low, limit.high, &n))
                 return bad(limit.name);

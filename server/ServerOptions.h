@@ -31,6 +31,8 @@ struct CServerOptions
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;
     int m_nBrowseLimit = 1000;
+    int m_nMaxTransfers = 10000;      // files being relayed at once, on the whole server
+    int m_nMaxTransfersPerUser = 500; // files one user sends or receives at once
     // Conferences
     int m_nConferenceMembers = 500;     // members of one conference
     int m_nConferenceNameLength = 320;  // characters of a conference name

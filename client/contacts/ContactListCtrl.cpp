@@ -106,7 +106,9 @@ void CContactListCtrl::Init(CContactList* model, IContactSession* session, ICont
 void CContactListCtrl::BuildControls()
 {
     m_pSwitch = new CIconTextButton(SwitchCaption(false), this);
-    m_pSwitch->SetCaptionColour(palette().color(QPalette::Disabled, QPalette::Text));
+    // The switch always works: it is drawn in the text colour, never greyed like the buttons
+    // that are disabled while signed off.
+    m_pSwitch->SetCaptionColour(palette().color(QPalette::Active, QPalette::WindowText));
     connect(m_pSwitch, &QPushButton::clicked, this, [this] { m_pModel->ToggleShowOffline(); });
 
     const auto makeButton = [this](const QString& caption, IconId normal, IconId over) {
@@ -613,8 +615,12 @@ void CContactListCtrl::focusInEvent(QFocusEvent* event)
 {
     QFrame::focusInEvent(event);
     if (!HitOf(m_keyCurrent)) {
+        // Arriving by Tab, the keyboard lands on the first contact, ready for Return; a list
+        // of headers only starts at its first header.
         const QList<ItemKey> items = KeyboardItems();
-        m_keyCurrent = items.isEmpty() ? ItemKey() : items.first();
+        const auto row = std::find_if(items.begin(), items.end(),
+                                      [](const ItemKey& key) { return !key.m_strEmail.isEmpty(); });
+        m_keyCurrent = row != items.end() ? *row : items.isEmpty() ? ItemKey() : items.first();
     }
     RepaintItem(m_keyCurrent);
 }
@@ -629,7 +635,7 @@ void CContactListCtrl::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        m_pSwitch->SetCaptionColour(palette().color(QPalette::Disabled, QPalette::Text));
+        m_pSwitch->SetCaptionColour(palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 void CContactListCtrl::resizeEvent(QResizeEvent* event)

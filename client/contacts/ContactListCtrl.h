@@ -76,6 +76,9 @@ public:
     QAction* RowMenuAction(RowMenu menu, RowCommand command) const;
     QAction* GroupMenuAction(GroupCommand command) const;
     CListTipWnd* TipWindow() const { return m_pTip; }
+    // The row the keyboard is on; none when it is on a header or nowhere.
+    const ContactEntry* CurrentEntry() const { return EntryOf(m_keyCurrent); }
+    bool IsTooltipTimerActive() const { return m_timerTooltip.isActive(); }
     QWidget* SwitchButton() const;
     QWidget* ConferenceButton() const;
     QWidget* FindButton() const;
@@ -148,6 +151,8 @@ private:
     void ClearPointerState();
     void OnTooltipTick();
     void RestartRowTooltip(const ItemKey& key);
+    // Where the pointer is now, when it is over the pane itself and not over another window.
+    std::optional<QPoint> PointerOverPane() const;
     void ShowTip(const QString& text);
     void HideTip();
     void OnScrollAction(int action);

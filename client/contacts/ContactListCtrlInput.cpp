@@ -3,6 +3,7 @@
 #include "ui/IconMenu.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -103,9 +104,25 @@ void CContactListCtrl::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+std::optional<QPoint> CContactListCtrl::PointerOverPane() const
+{
+    const QPoint global = QCursor::pos();
+    if (QApplication::widgetAt(global) != this)
+        return std::nullopt;
+    return mapFromGlobal(global);
+}
+
 void CContactListCtrl::OnTooltipTick()
 {
-    const QPoint pos = m_ptLastMove;
+    // The pane sees no leave while a menu or another window has the pointer: each tick looks
+    // where the pointer really is, so a tooltip never stays behind.
+    const std::optional<QPoint> now = PointerOverPane();
+    if (!now) {
+        ClearPointerState();
+        return;
+    }
+    const QPoint pos = *now;
+    m_ptLastMove = pos;
     const auto hit = HitTest(pos);
     const bool atRest = PointerAtRest(m_ptTipTick, pos);
     m_ptTipTick = pos;
@@ -200,9 +217,19 @@ void CContactListCtrl::mousePressEvent(QMouseEvent* event)
 
 void CContactListCtrl::RestartRowTooltip(const ItemKey& key)
 {
-    // After a menu the tooltip may come again, if the row is still there to show one.
+    // After a menu the tooltip may come again, if the row is still there to show one and the
+    // pointer is still on it; the pointer usually went to the menu and elsewhere.
+    const std::optional<QPoint> now = PointerOverPane();
+    std::optional<Hit> hit;
+    if (now)
+        hit = HitTest(*now);
+    if (!hit || !(KeyOf(*hit) == key)) {
+        ClearPointerState();
+        return;
+    }
     const ContactEntry* entry = EntryOf(key);
     if (entry && entry->m_pGroup->m_bExpanded && entry->m_bShown) {
+        m_ptLastMove = *now;
         m_ptTipTick = m_ptLastMove;
         m_timerTooltip.start();
     }

@@ -1,5 +1,7 @@
 #include "messaging/AwayConfirmDlg.h"
 
+#include "ui/ReadOnlyField.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,12 +15,13 @@ CAwayConfirmDlg::CAwayConfirmDlg(QWidget* owner) : CBaseDlg(owner)
     m_pLabel->setWordWrap(true);
     m_pLabel->setTextFormat(Qt::PlainText); // nicknames come from other users
     m_pMessage = new QPlainTextEdit(this);
-    m_pMessage->setReadOnly(true);
+    ShowAsReadOnlyText(m_pMessage);
     m_pMessage->setMinimumHeight(80);
     auto* question = new QLabel(tr("Do you still want to send a message?"), this);
     m_pYes = new QPushButton(tr("Yes"), this);
     m_pNo = new QPushButton(tr("No"), this);
     m_pYes->setDefault(true);
+    m_pYes->setFocus();
     connect(m_pYes, &QPushButton::clicked, this, [this] { done(Yes); });
     connect(m_pNo, &QPushButton::clicked, this, [this] { done(No); });
     auto* buttons = new QHBoxLayout;

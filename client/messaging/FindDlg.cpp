@@ -48,6 +48,7 @@ CFindDlg::CFindDlg(CMessagingWindows& windows, QWidget* parent)
 
     m_pResults = new QTreeWidget(this);
     m_pResults->setColumnCount(4);
+    m_pResults->setAccessibleName(tr("Results"));
     m_pResults->setHeaderLabels({tr("Nickname"), tr("Email"), tr("First Name"), tr("Last Name")});
     m_pResults->setRootIsDecorated(false);
     m_pResults->setSelectionMode(QAbstractItemView::ExtendedSelection);

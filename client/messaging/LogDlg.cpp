@@ -108,6 +108,7 @@ CLogDlg::CLogDlg(CMessagingWindows& windows, std::unique_ptr<CLogController> log
         return b;
     };
     button(tr("Save..."));
+    // Enter in the search text reaches the dialog, which clicks this: one search per Enter.
     button(tr("Search"))->setDefault(true);
     button(tr("Done"));
     button(tr("Remove"));
@@ -115,7 +116,6 @@ CLogDlg::CLogDlg(CMessagingWindows& windows, std::unique_ptr<CLogController> log
     button(tr("Get All"));
     connect(m_listButtons[kSave], &QPushButton::clicked, this, &CLogDlg::OnSave);
     connect(m_listButtons[kSearch], &QPushButton::clicked, this, &CLogDlg::OnSearch);
-    connect(m_pSearch, &QLineEdit::returnPressed, this, &CLogDlg::OnSearch);
     connect(m_listButtons[kDone], &QPushButton::clicked, this, &CLogDlg::OnDone);
     connect(m_listButtons[kRemove], &QPushButton::clicked, this, &CLogDlg::OnRemove);
     connect(m_listButtons[kMore], &QPushButton::clicked, this, [this] { m_pLog->More(); });
@@ -137,6 +137,15 @@ CLogDlg::CLogDlg(CMessagingWindows& windows, std::unique_ptr<CLogController> log
         buttonRow->addWidget(m_listButtons[i]);
     layout->addLayout(buttonRow);
     resize(520, 360);
+    // Tab follows the rows as they read: the list, Save..., the search, then the bottom row.
+    setTabOrder(m_pList, m_listButtons[kSave]);
+    setTabOrder(m_listButtons[kSave], m_pSearch);
+    setTabOrder(m_pSearch, m_listButtons[kSearch]);
+    QWidget* previous = m_listButtons[kSearch];
+    for (const int i : {kDone, kRemove, kMore, kGetAll}) {
+        setTabOrder(previous, m_listButtons[i]);
+        previous = m_listButtons[i];
+    }
 
     CLogModel& model = m_pLog->Model();
     connect(&model, &QAbstractItemModel::rowsInserted, this, &CLogDlg::UpdateCount);

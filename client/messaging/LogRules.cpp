@@ -60,6 +60,9 @@ QString LogWindowCaption(const QString& key, const QString& nickname)
     if (KindOfLogKey(key) == LogKeyKind::HeldMessages) {
         return MessagingText::NewMessagesCaption();
     }
+    if (KindOfLogKey(key) == LogKeyKind::All) {
+        return MessagingText::EntireLogCaption();
+    }
     return MessagingText::LogCaption(nickname, key);
 }
 

@@ -362,6 +362,11 @@ void CSessionComposerHost::PostPacket(const Packet& packet)
     m_messaging.Session().PostPacket(packet, 1);
 }
 
+bool CSessionComposerHost::IsConnected()
+{
+    return m_messaging.Session().IsConnected();
+}
+
 void CSessionComposerHost::StoreSendIfOffline(int nValue)
 {
     m_messaging.Session().SetPref(LongPref::SendIfOffline, nValue);

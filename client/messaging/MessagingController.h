@@ -188,6 +188,7 @@ public:
     explicit CSessionComposerHost(CMessagingController& messaging) : m_messaging(messaging) {}
 
     void PostPacket(const Packet& packet) override;
+    bool IsConnected() override;
     void StoreSendIfOffline(int nValue) override;
     RecipientPresence Presence(const QString& email) override;
     QString OwnEmail() override;

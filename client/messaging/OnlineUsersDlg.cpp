@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -30,10 +31,13 @@ COnlineUsersDlg::COnlineUsersDlg(CMessagingWindows& windows, QWidget* parent)
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pList->setAccessibleName(tr("Online users"));
+    m_pList->installEventFilter(this);
     m_pCount = new QLabel(MessagingText::CountLabel(0), this);
     auto* refresh = new QPushButton(tr("Refresh"), this);
     auto* close = new QPushButton(tr("Close"), this);
     refresh->setAutoDefault(false);
+    close->setDefault(true);
     connect(refresh, &QPushButton::clicked, this, &COnlineUsersDlg::OnRefresh);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
@@ -72,6 +76,20 @@ COnlineUsersDlg::COnlineUsersDlg(CMessagingWindows& windows, QWidget* parent)
     row->addWidget(close);
     layout->addLayout(row);
     resize(380, 420);
+}
+
+bool COnlineUsersDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return on a user writes to them, as a double click does, rather than close the window.
+    if (watched == m_pList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_pList->currentItem()) {
+            SetMenuRow(m_pList->indexOfTopLevelItem(m_pList->currentItem()));
+            OnSendMessage();
+            return true;
+        }
+    }
+    return CBaseDlg::eventFilter(watched, event);
 }
 
 void COnlineUsersDlg::OnInitDialog()

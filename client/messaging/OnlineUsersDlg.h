@@ -35,6 +35,7 @@ public Q_SLOTS:
 
 protected:
     void OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateCount();

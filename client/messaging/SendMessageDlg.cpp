@@ -53,6 +53,7 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
     m_pMessage->setAccessibleName(tr("Message"));
     m_pMessage->installEventFilter(this);
     m_pMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pMessage->setTabChangesFocus(true);
     m_strLastText = text;
     if (windows.Background().isValid()) {
         QPalette palette = m_pMessage->palette();
@@ -63,6 +64,8 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
 
     m_pQuoted = new QPlainTextEdit(quotedText, this);
     m_pQuoted->setReadOnly(true);
+    m_pQuoted->setTabChangesFocus(true);
+    m_pQuoted->setAccessibleName(tr("Quoted text"));
     m_pQuoted->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pQuoted->setVisible(!quotedText.isEmpty());
     m_pQuoted->setFixedHeight(4 * m_pQuoted->fontMetrics().height() + 8);
@@ -99,11 +102,14 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
     connect(m_pCancel, &QPushButton::clicked, this, &CSendMessageDlg::reject);
     m_pOk->setAutoDefault(false);
     m_pCancel->setAutoDefault(false);
+    // Return in the message starts a new line; elsewhere in the window it sends.
+    m_pOk->setDefault(true);
 
     const CSettingsStore& settings = windows.Settings();
     resize(qMax(200, settings.Get(SettingKey::LastSendWidth)),
            qMax(150, settings.Get(SettingKey::LastSendHeight)));
-    setTabOrder(m_pMessage, m_pCheckList);
+    setTabOrder(m_pMessage, m_pQuoted);
+    setTabOrder(m_pQuoted, m_pCheckList);
     setTabOrder(m_pCheckList, m_pSendIfOffline);
     setTabOrder(m_pSendIfOffline, m_pCancel);
     setTabOrder(m_pCancel, m_pOk);
@@ -199,6 +205,21 @@ void CSendMessageDlg::closeEvent(QCloseEvent* event)
         m_pComposer->Cancel();
     }
     CBaseDlg::closeEvent(event);
+}
+
+void CSendMessageDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is easily hit by mistake: a message being written is not dropped unasked.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !m_pMessage->toPlainText().trimmed().isEmpty() &&
+        QMessageBox::question(this, MessagingText::SendMessageCaption(),
+                              MessagingText::DiscardQuestion(),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes) {
+        m_pMessage->setFocus();
+        return;
+    }
+    CBaseDlg::keyPressEvent(event);
 }
 
 void CSendMessageDlg::SaveGeometry()

@@ -46,12 +46,13 @@ public:
 
 public Q_SLOTS:
     void accept() override; // OK
-    void reject() override; // Cancel, Escape
+    void reject() override; // Cancel, and Escape once the user agreed to drop the text
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

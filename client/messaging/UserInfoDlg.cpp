@@ -2,6 +2,8 @@
 
 #include "Packet.h"
 #include "messaging/MessageDate.h"
+#include "messaging/MessagingTexts.h"
+#include "ui/ReadOnlyField.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -51,12 +53,12 @@ CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserIn
         QWidget* edit = nullptr;
         if (IsMultiLine(field)) {
             auto* text = new QPlainTextEdit(this);
-            text->setReadOnly(true);
+            ShowAsReadOnlyText(text);
             text->setFixedHeight(field == Field::NetworkStatus ? 96 : 64);
             edit = text;
         } else {
             auto* text = new QLineEdit(this);
-            text->setReadOnly(true);
+            ShowAsReadOnlyText(text);
             edit = text;
         }
         auto* label = new QLabel(caption, this);
@@ -65,6 +67,7 @@ CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserIn
         grid->addWidget(label, line, 0, IsMultiLine(field) ? Qt::AlignTop : Qt::Alignment());
         if (field == Field::HomePage) {
             m_pGo = new QPushButton(tr("GO!"), this);
+            m_pGo->setAutoDefault(false); // Return closes the window, it opens no browser
             connect(m_pGo, &QPushButton::clicked, this, [this] {
                 // An empty home page is handed on as it is; the launcher ignores it.
                 if (m_services.openInBrowser)
@@ -78,6 +81,7 @@ CUserInfoDlg::CUserInfoDlg(const QString& email, const QString& nickname, UserIn
         ++line;
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -168,7 +172,8 @@ void CUserInfoDlg::Fill(const CUserProfile& profile)
     SetField(Field::FirstName, m_strFirstName);
     SetField(Field::LastName, m_strLastName);
     SetField(Field::Gender, m_strGender);
-    SetField(Field::Age, QString::number(m_nAge));
+    // The server keeps 0 for an age never given; a missing one reads as -1.
+    SetField(Field::Age, m_nAge > 0 ? QString::number(m_nAge) : QString());
     SetField(Field::City, m_strCity);
     SetField(Field::State, m_strState);
     SetField(Field::Country, m_strCountry);
@@ -177,6 +182,13 @@ void CUserInfoDlg::Fill(const CUserProfile& profile)
     SetField(Field::IpAddress, m_strIpAddress);
     SetField(Field::Comment, m_strComment);
     SetField(Field::NetworkStatus, m_strNetworkStatus);
+    // Now that the profile is known, an empty field is one the user never filled in.
+    for (QWidget* w : m_arrFields) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setPlaceholderText(MessagingText::NotSet());
+        else if (auto* box = qobject_cast<QPlainTextEdit*>(w))
+            box->setPlaceholderText(MessagingText::NotSet());
+    }
 }
 
 void CUserInfoDlg::SetField(Field field, const QString& text)
@@ -191,6 +203,19 @@ void CUserInfoDlg::SetField(Field field, const QString& text)
         plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         box->setPlainText(plain);
     }
+}
+
+QString CUserInfoDlg::ShownText(Field field) const
+{
+    const QString text = FieldText(field);
+    if (!text.isEmpty())
+        return text;
+    const QWidget* w = m_arrFields[std::size_t(field)];
+    if (const auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->placeholderText();
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(w))
+        return box->placeholderText();
+    return {};
 }
 
 QString CUserInfoDlg::FieldText(Field field) const

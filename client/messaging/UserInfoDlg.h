@@ -57,6 +57,9 @@ public:
     // Shows a profile (what the INFO answer does).
     void Fill(const CUserProfile& profile);
     QString FieldText(Field field) const;
+    // What the field shows: its text, or "Not set" once loaded when it is empty.
+    QString ShownText(Field field) const;
+    QWidget* FieldWidget(Field field) const { return m_arrFields[std::size_t(field)]; }
     QPushButton* GoButton() const { return m_pGo; }
     bool IsLoaded() const { return m_bLoaded; }
 

@@ -5,10 +5,13 @@
 #include "net/ConnectionSettings.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
+#include "session/SessionTexts.h"
 #include "shell/EventSound.h"
 #include "shell/SettingsStore.h"
 
 #include <QEvent>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcSession, "qv.session", QtWarningMsg)
 
@@ -157,6 +160,9 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
     case CSocketThread::NTF_RECONNECTED:
         OnReconnected();
         break;
+    case CSocketThread::NTF_BACKLOG_DISCARDED:
+        OnBacklogDiscarded(item.m_listPackets);
+        break;
     case NTF_REGISTER_CONNECTED:
         break; // REGISTER is already queued behind the connect
     case CSocketThread::NTF_SOCKET_CLOSED:
@@ -175,6 +181,19 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
         qCWarning(lcSession) << "unknown notification" << item.m_nCode;
         break;
     }
+}
+
+void CSessionWnd::OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets)
+{
+    // Notices, receipts and preferences of an ended session mean nothing to the next one;
+    // only the user's own messages are worth a word.
+    const auto lost = std::count_if(packets.begin(), packets.end(), [](const auto& p) {
+        return p && p->m_strCommand.compare(QLatin1String("SENDTOMANY"), Qt::CaseInsensitive) == 0;
+    });
+    qCDebug(lcSession) << "discarded" << packets.size() << "queued packets," << lost
+                       << "of them messages";
+    if (lost > 0)
+        m_ui.ShowMessage(SessionTexts::MessagesNotSent(int(lost)));
 }
 
 // --- Dispatch --------------------------------------------------------------------------------
@@ -214,6 +233,7 @@ ConnectionSettings CSessionWnd::ReadConnectionSettings() const
     s.m_nUseProxy = m_settings.Get(SettingKey::UseProxy);
     s.m_strProxy = m_settings.Get(SettingKey::Proxy);
     s.m_nProxyPort = m_settings.Get(SettingKey::Port);
+    s.m_fixedServer = m_fixedServer;
     return s;
 }
 

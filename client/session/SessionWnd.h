@@ -114,6 +114,10 @@ public:
     void ChangePassword(const QString& newPassword);
     // "UsePublic", "DefaultServer", ... as discovery and connecting read them now.
     ConnectionSettings ReadConnectionSettings() const;
+    // A server for this run only (the command line's --server): sign-on, registration and
+    // reconnection use it and nothing else, with no discovery. An invalid address clears it.
+    void SetFixedServer(const ServerAddress& server) { m_fixedServer = server; }
+    const ServerAddress& FixedServer() const { return m_fixedServer; }
 
     // --- Own presence ----------------------------------------------------------------------
     void SetOwnAway(bool on);
@@ -138,6 +142,9 @@ public:
 
     // --- State for the windows ---------------------------------------------------------------
     bool IsSignedOn() const { return m_bSignedOn; }
+    // The server has accepted this session and the connection stands (as far as we know):
+    // what is sent now reaches it. False while signing on, reconnecting or signed off.
+    bool IsConnected() const { return m_stage == Stage::SignedOn; }
     bool IsReconnecting() const { return m_bReconnecting; }
     int ReconnectAttempts() const { return m_nReconnectAttempts; }
     bool IsAway() const { return m_bAwayState; }
@@ -222,6 +229,7 @@ private:
     void OnSignOnConnectFailed();
     void OnConnectionLost();
     void OnReconnected();
+    void OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets);
     void StartSignedOnTimers();
     void StopAllTimers();
     void RememberRecentUser();
@@ -274,6 +282,7 @@ private:
     std::unique_ptr<CServerDiscovery> m_pDiscovery;
     DiscoveryPurpose m_discoveryPurpose = DiscoveryPurpose::None;
     ServerList m_listServers;
+    ServerAddress m_fixedServer;
     QStringList m_listRecentUsers;
     QStringList m_listPendingGroupNames;
     QList<PendingGroupFlag> m_listPendingGroupFlags;

@@ -366,6 +366,10 @@ void CSessionWnd::LogOff()
 void CSessionWnd::SignOffCleanup()
 {
     m_pSocketThread->PostDisconnect();
+    // What still waits for a connection belongs to the session that ends here: the next
+    // sign-on would carry it out ahead of its NETANNOUNCE, where the server drops it. The
+    // user hears what was lost (NTF_BACKLOG_DISCARDED).
+    m_pSocketThread->PostDiscardBacklog();
     m_stage = Stage::SignedOff;
     ++m_nSignOnTicket;
     m_discoveryPurpose = DiscoveryPurpose::None;
@@ -373,6 +377,8 @@ void CSessionWnd::SignOffCleanup()
     m_bSignedOn = false;
     m_bReconnecting = false;
     m_contacts.Reset();
+    // Every way of signing off (KILL included) leaves the status box saying so.
+    m_ui.SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
     m_ui.EnableSignedOnMenus(false);
     StopAllTimers();
     SetOwnAway(false);

@@ -2,6 +2,7 @@
 
 #include "shell/MainWindowRules.h"
 #include "shell/SettingsStore.h"
+#include "shell/ShellTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,6 +121,12 @@ LoginAnswer CLoginDlg::Answer() const
 void CLoginDlg::accept()
 {
     const LoginAnswer answer = Answer();
+    // The server refuses any other shape; saying so here keeps the user in the dialog.
+    if (!IsWellFormedAddress(answer.email)) {
+        QMessageBox::warning(this, windowTitle(), ShellTexts::ValidEmail());
+        m_pEmail->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     {
         CSettingsWriter writer(m_settings);
         writer.Set(SettingKey::SavePassword, m_pSavePassword->isChecked() ? 1 : 0);

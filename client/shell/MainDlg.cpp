@@ -169,6 +169,8 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     // The conference center, Find and Add open windows that are not part of this program yet.
     m_pPane->SetButtonHooks({}, {}, {});
     m_pStatusLine->raise();
+    // The window opens with the keyboard in the contact list, not on the banner above it.
+    m_pPane->setFocus(Qt::OtherFocusReason);
 
     // The notification area; without one the window simply stays a window.
     connect(&m_attention, &CTrayAttention::pictureChanged, this, &CMainDlg::ShowTrayPicture);

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CNewUserDlg::CNewUserDlg(SubmitHandler submit, QWidget* parent)
     : CBaseDlg(parent), m_fnSubmit(std::move(submit))
 {
@@ -34,15 +36,18 @@ CNewUserDlg::CNewUserDlg(SubmitHandler submit, QWidget* parent)
     m_pNickname = line(tr("&Nickname:"));
     m_pPassword = line(tr("&Password:"));
     m_pPassword->setEchoMode(QLineEdit::Password);
+    // 0 is the age of a user who gives none; the box says so rather than claim a new-born.
     m_pAge = new QSpinBox(this);
     m_pAge->setRange(0, 150);
+    m_pAge->setSpecialValueText(tr("Not set"));
     form->addRow(tr("&Age:"), m_pAge);
     m_pCity = line(tr("&City:"));
     m_pCompany = line(tr("C&ompany:"));
     m_pCounty = line(tr("Co&unty:"));
     m_pFirstName = line(tr("&First Name:"));
     m_pGender = new QComboBox(this);
-    m_pGender->addItems({tr("Male"), tr("Female")});
+    // Nobody is registered as male without choosing it: the first entry sends no gender.
+    m_pGender->addItems({tr("Not set"), tr("Male"), tr("Female")});
     form->addRow(tr("&Gender:"), m_pGender);
     m_pLastName = line(tr("&Last Name:"));
     m_pState = line(tr("&State:"));
@@ -70,7 +75,8 @@ MainWindowRules::RegistrationFields CNewUserDlg::Fields() const
     f.county = m_pCounty->text();
     f.firstName = m_pFirstName->text();
     // The server stores the words themselves, whatever language the dialog shows.
-    f.gender = m_pGender->currentIndex() == 1 ? QStringLiteral("Female") : QStringLiteral("Male");
+    static const QString kGenders[] = {QString(), QStringLiteral("Male"), QStringLiteral("Female")};
+    f.gender = kGenders[std::clamp(m_pGender->currentIndex(), 0, 2)];
     f.lastName = m_pLastName->text();
     f.state = m_pState->text();
     f.homePage = m_pHomePage->text();

@@ -31,6 +31,8 @@ public:
     QLineEdit* EmailEdit() const { return m_pEmail; }
     QLineEdit* NicknameEdit() const { return m_pNickname; }
     QLineEdit* PasswordEdit() const { return m_pPassword; }
+    QComboBox* GenderBox() const { return m_pGender; }
+    QSpinBox* AgeBox() const { return m_pAge; }
     QPushButton* SubmitButton() const { return m_pSubmit; }
 
 private:

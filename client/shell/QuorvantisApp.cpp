@@ -1,5 +1,6 @@
 #include "shell/QuorvantisApp.h"
 
+#include "session/SessionWnd.h"
 #include "shell/MainDlg.h"
 #include "shell/MessageId.h"
 
@@ -8,9 +9,23 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
-CQuorvantisApp::CQuorvantisApp() = default;
+namespace {
+
+constexpr int kNoticePollMs = 200; // how soon the keyring notice follows a closing box
+
+} // namespace
+
+CQuorvantisApp::CQuorvantisApp(const CommandLine::Options& options) : m_options(options)
+{
+    m_timerKeyringNotice.setInterval(kNoticePollMs);
+    connect(&m_timerKeyringNotice, &QTimer::timeout, this,
+            &CQuorvantisApp::ShowKeyringNoticeWhenFree);
+}
 
 CQuorvantisApp::~CQuorvantisApp() = default;
 
@@ -26,6 +41,13 @@ void CQuorvantisApp::InitInstance()
     // The main window may hide in the notification area; only its end ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // Every settings file of the program (this store, the banner's keys) lives under the
+    // profile folder when one was given, else in the user's configuration folder.
+    const QString configRoot =
+        m_options.profileDir.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            : m_options.profileDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configRoot);
     m_settings.emplace();
 
     // Platform services; none of them touches a device or the keyring until first used.
@@ -50,6 +72,8 @@ int CQuorvantisApp::Run()
         return 1;
     // Queued, so an early close still ends the loop that starts below.
     connect(mainWnd, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (auto* mainDlg = qobject_cast<CMainDlg*>(mainWnd))
+        mainDlg->Session().SetFixedServer(m_options.server);
     mainWnd->show();
     // What can wait (the keyring, the first start's dialogs, the sign-on) runs once the window
     // is up.
@@ -69,10 +93,34 @@ QWidget* CQuorvantisApp::CreateMainWindow(QWidget* owner)
 
 void CQuorvantisApp::TellKeyringUnavailable()
 {
+    // Once per profile: a later start on the same computer has nothing new to hear.
+    if (m_settings->Get(SettingKey::KeyringNoticeGiven) != 0)
+        return;
+    {
+        // The password cannot be saved, so the boxes say so from now on (auto logon needs it).
+        CSettingsWriter writer(*m_settings);
+        writer.Set(SettingKey::KeyringNoticeGiven, 1);
+        writer.Set(SettingKey::SavePassword, 0);
+        writer.Set(SettingKey::AutoLogon, 0);
+    }
+    m_timerKeyringNotice.start();
+    ShowKeyringNoticeWhenFree();
+}
+
+void CQuorvantisApp::ShowKeyringNoticeWhenFree()
+{
+    if (QApplication::activeModalWidget())
+        return; // the login dialog or a message box is up: after it
+    m_timerKeyringNotice.stop();
     auto* box = new QMessageBox(QMessageBox::Information, tr("Quorvantis"),
-                                CRememberedPassword::UnavailableText(), QMessageBox::Ok,
+                                CRememberedPassword::UnavailableText(), QMessageBox::NoButton,
                                 m_pHiddenWnd.get());
+    // Nothing here answers Return: the box does not take the focus when it opens, and its one
+    // button is a Close (a rejecting role, which no dialog makes its default); Escape closes it.
+    box->addButton(QMessageBox::Close)->setAutoDefault(false);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
-    box->open();
+    m_pKeyringNotice = box;
+    box->show();
 }

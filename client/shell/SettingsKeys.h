@@ -45,6 +45,8 @@ inline constexpr IntSetting AutoLogon{S, "AutoLogon", 0};
 inline constexpr IntSetting SavePassword{S, "SavePassword", 1};
 inline constexpr TextSetting AutoEmail{S, "AutoEmail", ""};
 // The remembered password is never in this store: see CRememberedPassword.
+// 1 once the user was told that this computer has no keyring for the password (said once).
+inline constexpr IntSetting KeyringNoticeGiven{S, "KeyringNoticeGiven", 0};
 inline constexpr IntSetting FirstTime{S, "FirstTime", 1};
 
 // Window geometry
@@ -99,6 +101,7 @@ inline constexpr IntSetting kIntKeys[] = {
     ProxyTimeout,
     AutoLogon,
     SavePassword,
+    KeyringNoticeGiven,
     FirstTime,
     Width,
     Height,

@@ -24,7 +24,7 @@ CWelcomeDlg::CWelcomeDlg(const CSettingsStore& settings, const QString& proxyEnv
         layout->addWidget(label);
         return label;
     };
-    text(tr("Welcome to Quorvantis! We hope you enjoy this quick and reliable instant messanger. "
+    text(tr("Welcome to Quorvantis! We hope you enjoy this quick and reliable instant messenger. "
             "Before you begin you must configure Quorvantis for your network and then sign up if "
             "you are a new user."))
         ->setMinimumWidth(400);
@@ -32,8 +32,8 @@ CWelcomeDlg::CWelcomeDlg(const CSettingsStore& settings, const QString& proxyEnv
             "its server outside your firewall. Make sure these settings match those of your web "
             "browser. If you are not sure if you have a proxy, check with your network "
             "administrator."));
-    text(tr("NOTE: Most people connecting via ISP's such as AOL or Netcom do not have a proxy "
-            "setting. Those from within a corportation most likely do."));
+    text(tr("NOTE: Most people connecting via ISPs such as AOL or Netcom do not have a proxy "
+            "setting. Those from within a corporation most likely do."));
 
     m_pUseProxy = new QCheckBox(tr("&Use Proxy"), this);
     layout->addWidget(m_pUseProxy);

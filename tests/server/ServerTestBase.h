@@ -36,6 +36,16 @@ protected:
         return client;
     }
 
+    // A registered user who has not signed on.
+    std::unique_ptr<ServerTestClient> offlineUser(const char* name)
+    {
+        auto c = std::make_unique<ServerTestClient>(freshEmail(name));
+        if (!c->connectTo(m_server.port()) ||
+            c->registerUser(QString::fromLatin1(name), password()) != QLatin1String("OK"))
+            return nullptr;
+        return c;
+    }
+
     // Puts contact into owner's group "Friends" (the group comes with the name).
     static bool addContact(ServerTestClient& owner, const ServerTestClient& contact,
                            const QString& group = QStringLiteral("Friends"))

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -79,7 +80,11 @@ private slots:
         QCOMPARE(h.m_listSent, QStringList{"REQUESTINFO SERVER ann@example.com"});
         QCOMPARE(h.m_nWaits, 1);
         QCOMPARE(dlg.FieldText(Field::Nickname), "Ann");
-        QCOMPARE(dlg.FieldText(Field::Age), "0"); // above 1000
+        QCOMPARE(dlg.FieldText(Field::Age), ""); // above 1000: taken as never given
+        QCOMPARE(dlg.ShownText(Field::Age), "Not set");
+        QCOMPARE(dlg.ShownText(Field::Gender), "F");
+        QCOMPARE(dlg.ShownText(Field::Company), "Not set");
+        QCOMPARE(dlg.ShownText(Field::City), "Lyon");
         QCOMPARE(dlg.FieldText(Field::City), "Lyon");
         QCOMPARE(dlg.FieldText(Field::IpAddress), "192.0.2.7");
         QCOMPARE(dlg.FieldText(Field::Comment), "line one\nline two");
@@ -109,6 +114,58 @@ private slots:
         QCOMPARE(dlg.FieldText(Field::Nickname), "Annie");
         QCOMPARE(dlg.FieldText(Field::City), "");
         QCOMPARE(dlg.FieldText(Field::NetworkStatus), "");
+        // Not known is not "not set".
+        QCOMPARE(dlg.ShownText(Field::Gender), "");
+    }
+
+    void userInfoFieldsNeverSet_data()
+    {
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QString>("shownGender");
+        QTest::addColumn<QString>("shownAge");
+        QTest::newRow("nothing chosen") << "" << 0 << "Not set" << "Not set";
+        QTest::newRow("missing parameters") << "" << -1 << "Not set" << "Not set";
+        QTest::newRow("chosen") << "Female" << 34 << "Female" << "34";
+    }
+    void userInfoFieldsNeverSet()
+    {
+        QFETCH(QString, gender);
+        QFETCH(int, age);
+        InfoHarness h;
+        h.m_info = CUserProfile();
+        h.m_info.m_strEmail = "ann@example.com";
+        h.m_info.m_strGender = gender;
+        h.m_info.m_nAge = age;
+        CUserInfoDlg dlg("ann@example.com", "Ann", h.Services());
+        QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
+        dlg.show();
+        QVERIFY(done.wait(5000));
+        QTEST(dlg.ShownText(Field::Gender), "shownGender");
+        QTEST(dlg.ShownText(Field::Age), "shownAge");
+        QCOMPARE(dlg.ShownText(Field::Comment), "Not set");
+    }
+
+    void userInfoFieldsDoNotLookEditable()
+    {
+        InfoHarness h;
+        CUserInfoDlg dlg("ann@example.com", "Ann", h.Services());
+        for (int i = 0; i < int(Field::Count); ++i) {
+            QWidget* w = dlg.FieldWidget(Field(i));
+            QVERIFY(w);
+            // Read as text: no frame, the window's colour, not a Tab stop.
+            QCOMPARE(w->focusPolicy(), Qt::ClickFocus);
+            QCOMPARE(w->palette().color(QPalette::Base), w->palette().color(QPalette::Window));
+            if (auto* line = qobject_cast<QLineEdit*>(w)) {
+                QVERIFY(line->isReadOnly());
+                QVERIFY(!line->hasFrame());
+            } else {
+                auto* box = qobject_cast<QPlainTextEdit*>(w);
+                QVERIFY(box);
+                QVERIFY(box->isReadOnly());
+                QCOMPARE(box->frameShape(), QFrame::NoFrame);
+            }
+        }
     }
 
     void userInfoIgnoresAnotherUsersAnswer()

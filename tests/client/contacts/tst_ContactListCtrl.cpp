@@ -6,9 +6,11 @@
 
 #include "contacts/ContactListCtrl.h"
 #include "ui/IconMenu.h"
+#include "ui/IconTextButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -324,8 +326,13 @@ private slots:
         QVERIFY(!p.m_list.OfflineGroup()->m_bExpanded);
         QVERIFY(p.m_session.m_listSent.isEmpty());
 
-        auto* toggle = qobject_cast<QPushButton*>(p.m_pPane->SwitchButton());
+        auto* toggle = qobject_cast<CIconTextButton*>(p.m_pPane->SwitchButton());
         QCOMPARE(toggle->text(), "Show Offline");
+        // It works, so it does not look disabled.
+        QVERIFY(toggle->isEnabled());
+        QCOMPARE(toggle->CaptionColour(), toggle->palette().color(QPalette::WindowText));
+        QVERIFY(toggle->CaptionColour() !=
+                toggle->palette().color(QPalette::Disabled, QPalette::ButtonText));
         QVERIFY(p.m_pPane->CurrentLayout().m_bOfflineGroupShown);
         toggle->click();
         QCOMPARE(toggle->text(), "Hide Offline");
@@ -358,6 +365,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
         p.m_pPane->hide();
         QVERIFY(!p.m_pPane->TipWindow()->isVisible());
+    }
+
+    void tooltipGoneAfterRowMenu_data()
+    {
+        QTest::addColumn<bool>("pointerStays");
+        QTest::newRow("pointer left for the menu") << false;
+        QTest::newRow("pointer back on the row") << true;
+    }
+    void tooltipGoneAfterRowMenu()
+    {
+        // The pane gets no leave while its menu holds the pointer: once the menu closes, the
+        // tooltip comes back only where the pointer really is.
+        QFETCH(bool, pointerStays);
+        Pane p;
+        const QPoint ann = p.NameOf(p.Entry("ann@example.com", "Friends"));
+        QCursor::setPos(p.m_pPane->mapToGlobal(QPoint(-40, -40))); // a move onto the row follows
+        QTest::mouseMove(p.m_pPane.get(), ann);
+        QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
+        p.RightClick(ann, [&](QMenu*) -> QAction* {
+            const QPoint away = pointerStays ? ann : QPoint(-40, -40);
+            QCursor::setPos(p.m_pPane->mapToGlobal(away));
+            [&] { QVERIFY(!p.m_pPane->TipWindow()->isVisible()); }();
+            return nullptr;
+        });
+        if (pointerStays) {
+            QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
+            QCOMPARE(p.m_pPane->TipWindow()->Text(), "ann@example.com");
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!p.m_pPane->IsTooltipTimerActive(), 5000);
+            QVERIFY(!p.m_pPane->TipWindow()->isVisible());
+        }
     }
 
     void keyboard()

@@ -27,7 +27,10 @@ struct User
         ContactCommandHooks hooks;
         hooks.runWaitDialog = [this] { return h.m_ui.RunWaitDialog(); };
         pane->SetCommandHooks(std::move(hooks));
-        pane->resize(240, 400);
+        // Side by side, as on a desktop: the pointer over one pane is not over the other.
+        static int s_nLeft = 0;
+        pane->setGeometry(s_nLeft, 0, 240, 400);
+        s_nLeft += 300;
         pane->show();
     }
     const ContactEntry* Row(const QString& other, bool offlineGroup = false) const
