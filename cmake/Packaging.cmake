@@ -80,7 +80,10 @@ set(CPACK_DEBIAN_LIBQVLIB_PACKAGE_SECTION libs)
 configure_file(${_qv_pkg}/libqvlib/shlibs.in ${PROJECT_BINARY_DIR}/packaging/libqvlib/shlibs @ONLY)
 set(CPACK_DEBIAN_LIBQVLIB_PACKAGE_CONTROL_EXTRA
     ${PROJECT_BINARY_DIR}/packaging/libqvlib/shlibs
-    ${_qv_pkg}/libqvlib/triggers)
+    ${_qv_pkg}/libqvlib/triggers
+    # Present only so that CPack does not generate its own, which call ldconfig.
+    ${_qv_pkg}/libqvlib/postinst
+    ${_qv_pkg}/libqvlib/postrm)
 
 set(CPACK_COMPONENT_LIBQVLIB-DEV_DESCRIPTION "Quorvantis protocol library - development files
 The headers of QvLib, the Quorvantis protocol library, with a CMake package

@@ -6,8 +6,8 @@
 # qv_install_configured(<template> <destination> COMPONENT <c> [RENAME <name>] [SYSCONF])
 # <destination> is relative to the prefix, or to the config folder with SYSCONF
 # (/etc for the prefix /usr, <prefix>/etc otherwise).
-# The template can use @QV_PREFIX@, @QV_BINDIR@, @QV_LIBDIR@, @QV_INCLUDEDIR@,
-# @QV_SYSCONFDIR@, @QV_STATEDIR@ (all absolute) and @PROJECT_VERSION@.
+# The template can use @QV_PREFIX@, @QV_BINDIR@, @QV_SYSCONFDIR@, @QV_STATEDIR@ (absolute),
+# @QV_LIBDIR_REL@, @QV_INCLUDEDIR_REL@ (relative to the prefix) and @PROJECT_VERSION@.
 function(qv_install_configured template destination)
     cmake_parse_arguments(A "SYSCONF" "COMPONENT;RENAME" "" ${ARGN})
     get_filename_component(template "${template}" ABSOLUTE)
@@ -32,8 +32,8 @@ function(qv_install_configured template destination)
         endif()
         set(QV_PREFIX \"\${_prefix}\")
         set(QV_BINDIR \"\${_prefix}/${CMAKE_INSTALL_BINDIR}\")
-        set(QV_LIBDIR \"\${_prefix}/${CMAKE_INSTALL_LIBDIR}\")
-        set(QV_INCLUDEDIR \"\${_prefix}/${CMAKE_INSTALL_INCLUDEDIR}\")
+        set(QV_LIBDIR_REL \"${CMAKE_INSTALL_LIBDIR}\")
+        set(QV_INCLUDEDIR_REL \"${CMAKE_INSTALL_INCLUDEDIR}\")
         set(PROJECT_VERSION \"${PROJECT_VERSION}\")
         configure_file(\"${template}\" \"${staged}\" @ONLY)
         file(INSTALL DESTINATION \"${dest}\" TYPE FILE FILES \"${staged}\")

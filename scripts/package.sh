@@ -34,7 +34,7 @@ appstreamcli validate --no-net "$build/packaging/io.quorvantis.Quorvantis.metain
 debs=("$out"/*.deb)
 if [ "${QV_LINTIAN:-1}" != 0 ]; then
     # Errors fail the build; the warnings left are explained in docs/ARCHITECTURE.md.
-    lintian --fail-on error --info "${debs[@]}"
+    lintian --fail-on error "${debs[@]}"
 fi
 
 echo "Packages:"

@@ -101,6 +101,11 @@ kill "$server_pid"
 wait "$server_pid" || true
 server_pid=""
 
+# The installed client answers with its version (and needs no display for it).
+version_line=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/quorvantis" --version) ||
+    fail "quorvantis --version exited with an error"
+[[ "$version_line" == "Quorvantis ${version%%.*}."* ]] || fail "quorvantis --version: $version_line"
+
 # pkg-config, as a cross build into the scratch root sees it.
 pc=$(PKG_CONFIG_PATH=$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root pkg-config --cflags --libs qvlib)
 [[ " $pc " == *" -I$root/usr/include "* ]] || fail "pkg-config cflags: $pc"
