@@ -2,11 +2,11 @@
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
+#include "core/EventSound.h"
+#include "core/MessageId.h"
+#include "core/SessionClock.h"
+#include "core/SettingsStore.h"
 #include "filexfer/FileTransferTexts.h"
-#include "session/SessionClock.h"
-#include "shell/EventSound.h"
-#include "shell/MessageId.h"
-#include "shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +104,10 @@ CFileTransferController::CFileTransferController(Services services, QObject* par
       m_clock(services.clock)
 {
     InstallHandlers();
+    connect(&m_session.Events(), &CSessionEvents::connectionLost, this,
+            &CFileTransferController::ConnectionLost);
+    connect(&m_session.Events(), &CSessionEvents::sessionEnded, this,
+            &CFileTransferController::SessionEnded);
 }
 
 CFileTransferController::~CFileTransferController() = default;

@@ -2,15 +2,15 @@
 
 // The file transfers of a session: the handlers of the five transfer words, starting a send,
 // the one-send-at-a-time queue, every cancel, and the rows the transfer window shows. It owns
-// every CFileTransfer; the window is a view over Row(). It reaches the session through
-// IFileTransferSession and the screen through IFileTransferUi, which the widget layer
-// implements and tests record.
+// every CFileTransfer; the window is a view over Row(). It reaches the session through its
+// link and the screen through IFileTransferUi, which the widget layer implements and tests
+// record.
 //
 // The window's user closes it: CloseWindow() cancels every transfer (peers are told) and
 // forgets them all, so the next transfer starts an empty list.
 
 #include "filexfer/FileTransfer.h"
-#include "session/CommandTable.h"
+#include "session/SessionLink.h"
 
 #include <QHash>
 #include <QObject>
@@ -27,19 +27,6 @@ class CSettingsStore;
 class ISessionClock;
 class ISoundPlayer;
 class Packet;
-
-// What the transfers need of the session.
-class IFileTransferSession
-{
-public:
-    using CommandHandler = std::function<void(const Packet&)>;
-    virtual ~IFileTransferSession() = default;
-    // A copy goes out with the given queue status; the caller keeps its packet.
-    virtual void PostPacket(const Packet& packet, int queueStatus = 1) = 0;
-    virtual void SetCommandHandler(Command command, CommandHandler handler) = 0;
-    virtual QString UserEmail() const = 0;
-    virtual bool IsSignedOn() const = 0;
-};
 
 // The transfers' questions, boxes and window. The questions and boxes are modal: incoming
 // commands keep flowing while they are up.
@@ -71,7 +58,7 @@ class CFileTransferController : public QObject
 public:
     struct Services
     {
-        IFileTransferSession& session;
+        ISessionLink& session;
         IFileTransferUi& ui;
         const CContactList& contacts; // nicknames of senders
         const CSettingsStore& settings;
@@ -106,12 +93,6 @@ public:
     // The user closed the window: every transfer is cancelled and forgotten.
     void CloseWindow();
 
-    // --- The session --------------------------------------------------------------------------
-    // The connection was lost or the session ended: the server has ended every transfer of
-    // this user, so they end here too, without a word to the peers.
-    void ConnectionLost();
-    void SessionEnded();
-
     // Transfers by (peer, key, sender path); null when none.
     CFileTransfer* FindSending(const QString& peer, const QString& key, const QString& path) const;
     CFileTransfer* FindReceiving(const QString& peer, const QString& key,
@@ -140,6 +121,10 @@ private:
     struct PendingOffer;
 
     void InstallHandlers();
+    // The connection was lost or the session ended: the server has ended every transfer of
+    // this user, so they end here too, without a word to the peers.
+    void ConnectionLost();
+    void SessionEnded();
     void OnRequestFileTransfer(const Packet& p);
     void OnRequestFileBlock(const Packet& p);
     void OnNewFileBlock(const Packet& p);
@@ -186,7 +171,7 @@ private:
     void FlushMessages();
     qint64 Now() const;
 
-    IFileTransferSession& m_session;
+    ISessionLink& m_session;
     IFileTransferUi& m_ui;
     const CContactList& m_contacts;
     const CSettingsStore& m_settings;

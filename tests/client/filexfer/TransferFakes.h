@@ -1,13 +1,13 @@
 #pragma once
 
-// Stand-ins for what the transfer controller reaches: a recording screen, and a session that
-// keeps what is posted and lets a test dispatch what arrives.
+// A recording stand-in for the transfer controller's screen, the messages a peer sends, and the
+// controller over the recording fakes of ClientFakes.h with no network.
 
+#include "ClientFakes.h"
 #include "Packet.h"
-#include "SessionFixture.h"
 #include "contacts/ContactList.h"
+#include "core/SettingsStore.h"
 #include "filexfer/FileTransferController.h"
-#include "shell/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,42 +64,6 @@ public:
     QStringList m_listWarnings;
     QStringList m_listMessages;
     QSet<QString> m_setNotices;
-};
-
-class FakeTransferSession : public IFileTransferSession
-{
-public:
-    void PostPacket(const Packet& packet, int queueStatus) override
-    {
-        auto copy = std::make_unique<Packet>(&packet);
-        copy->SetQueueStatus(queueStatus);
-        m_listPosted.push_back(std::move(copy));
-    }
-    void SetCommandHandler(Command command, CommandHandler handler) override
-    {
-        m_handlers.insert(int(command), std::move(handler));
-    }
-    QString UserEmail() const override { return QStringLiteral("ann@example.com"); }
-    bool IsSignedOn() const override { return true; }
-
-    // Runs the handler of the packet's command word.
-    void Dispatch(const Packet& packet)
-    {
-        const auto command = CommandTable::Find(packet.m_strCommand.toUpper());
-        if (command && m_handlers.contains(int(*command)))
-            m_handlers.value(int(*command))(packet);
-    }
-    // The command words posted so far, upper-cased.
-    QStringList Commands() const
-    {
-        QStringList words;
-        for (const auto& p : m_listPosted)
-            words << p->m_strCommand.toUpper();
-        return words;
-    }
-
-    std::vector<std::unique_ptr<Packet>> m_listPosted;
-    QHash<int, CommandHandler> m_handlers;
 };
 
 // The messages a peer sends, and files whose bytes tell every block apart.
@@ -203,19 +167,20 @@ struct TransferDesk : TransferPackets
 
     TransferDesk()
     {
+        session.m_strEmail = QStringLiteral("ann@example.com");
         contacts.AddGroup(QStringLiteral("Friends"), true);
         contacts.AddContact(QStringLiteral("Friends"), kBob, QStringLiteral("Bob"));
     }
 
     QString MakeFile(const QString& name, qint64 size) { return MakeFileIn(dir, name, size); }
-    void Dispatch(std::unique_ptr<Packet> p) { session.Dispatch(*p); }
+    void Dispatch(std::unique_ptr<Packet> p) { session.Deliver(*p); }
 
     QTemporaryDir dir;
     CSettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
     CContactList contacts;
     RecordingSoundPlayer sounds;
     FakeClock clock;
-    FakeTransferSession session;
+    RecordingSessionLink session;
     RecordingTransferUi ui;
     CFileTransferController controller{{session, ui, contacts, settings, sounds, clock}};
 };

@@ -14,35 +14,8 @@
 
 #include <functional>
 
-class SessionTransferLink : public IFileTransferSession
-{
-public:
-    explicit SessionTransferLink(CSessionWnd& session) : m_session(session) {}
-    void PostPacket(const Packet& packet, int queueStatus) override
-    {
-        m_session.PostPacket(packet, queueStatus);
-    }
-    void SetCommandHandler(Command command, CommandHandler handler) override
-    {
-        m_session.SetCommandHandler(command, std::move(handler));
-    }
-    QString UserEmail() const override { return m_session.UserEmail(); }
-    bool IsSignedOn() const override { return m_session.IsSignedOn(); }
-
-private:
-    CSessionWnd& m_session;
-};
-
 struct TransferWire : SignedOnSession, TransferPackets
 {
-    TransferWire()
-    {
-        QObject::connect(&h.Session(), &CSessionWnd::connectionLost, &controller,
-                         &CFileTransferController::ConnectionLost);
-        QObject::connect(&h.Session(), &CSessionWnd::sessionEnded, &controller,
-                         &CFileTransferController::SessionEnded);
-    }
-
     // --- What leaves ----------------------------------------------------------------------
     // The next packet the client sent (PINGs skipped); null when none came in time.
     const Packet* Next(int timeoutMs = FakeServer::kDefaultWaitMs)
@@ -93,8 +66,7 @@ struct TransferWire : SignedOnSession, TransferPackets
     QString MakeFile(const QString& name, qint64 size) { return MakeFileIn(work, name, size); }
 
     QTemporaryDir work;
-    SessionTransferLink link{h.Session()};
     RecordingTransferUi ui;
     CFileTransferController controller{
-        {link, ui, h.m_contacts, *h.m_pSettings, h.m_sounds, h.m_clock}};
+        {h.Session(), ui, h.m_contacts, *h.m_pSettings, h.m_sounds, h.m_clock}};
 };

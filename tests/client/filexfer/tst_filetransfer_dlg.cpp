@@ -71,7 +71,7 @@ void TestFileTransferDlg::columnsAndRows()
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(RowTexts(list, 1), (QStringList{"To: Bob", "b.txt", "", "", "", "Waiting..."}));
 
-    const QString key = d.session.m_listPosted.front()->GetStringAtIndex(1);
+    const QString key = d.session.m_listSent.front().section(QLatin1Char(' '), 3, 3);
     d.Dispatch(TransferDesk::Request(TransferDesk::kBob, a, key, 50000));
     QCOMPARE(RowTexts(list, 0), (QStringList{"To: Bob", "a.txt", "2 / 2", "00:00:00 / 00:00:00",
                                              "0.00 K/sec", "100 % Completed"}));
@@ -94,7 +94,7 @@ void TestFileTransferDlg::rowMenuFollowsState()
     const QString a = d.MakeFile(QStringLiteral("a.txt"), 10);
     const QString b = d.MakeFile(QStringLiteral("b.txt"), 10);
     d.controller.StartSending(TransferDesk::kBob, QStringLiteral("Bob"), {a});
-    const QString key = d.session.m_listPosted.front()->GetStringAtIndex(1);
+    const QString key = d.session.m_listSent.front().section(QLatin1Char(' '), 3, 3);
     d.Dispatch(TransferDesk::Confirm(TransferDesk::kBob, a, key));
     d.controller.StartSending(TransferDesk::kBob, QStringLiteral("Bob"), {b});
     CFileTransferDlg dlg(d.controller);
@@ -116,9 +116,8 @@ void TestFileTransferDlg::rowMenuFollowsState()
     QVERIFY(dlg.CancelAction()->isEnabled());
     dlg.CancelAction()->trigger();
     dlg.Menu()->hide();
-    QCOMPARE(d.session.Commands().last(), QStringLiteral("CANCELFILETRANSFER"));
-    QCOMPARE(d.session.m_listPosted.back()->GetStringAtIndex(2),
-             QStringLiteral("Sender cancelled"));
+    QVERIFY(d.session.m_listSent.last().startsWith(QStringLiteral("CANCELFILETRANSFER ")));
+    QVERIFY(d.session.m_listSent.last().endsWith(QStringLiteral(" Sender cancelled")));
     QCOMPARE(RowTexts(dlg.List(), 1).last(), QStringLiteral("Cancelled"));
 }
 
@@ -169,7 +168,7 @@ void TestFileTransferDlg::closingCancelsEverything()
     d.Dispatch(TransferDesk::Block(TransferDesk::kBob, QStringLiteral("/s/part.bin"),
                                    QStringLiteral("k"), TransferDesk::Pattern(50000)));
     QCOMPARE(QFileInfo(target).size(), 50000);
-    d.session.m_listPosted.clear();
+    d.session.m_listSent.clear();
 
     QPointer<CFileTransferDlg> dlg = new CFileTransferDlg(d.controller);
     dlg->show();
@@ -179,9 +178,9 @@ void TestFileTransferDlg::closingCancelsEverything()
     else
         dlg->close();
     QTRY_VERIFY(dlg.isNull()); // it deletes itself
-    QCOMPARE(d.session.Commands(), QStringList{QStringLiteral("CANCELFILETRANSFER")});
-    QCOMPARE(TransferDesk::Describe(d.session.m_listPosted.front().get()),
-             QStringLiteral("CANCELFILETRANSFER bob@example.com k /s/part.bin Receiver cancelled"));
+    QCOMPARE(d.session.m_listSent,
+             QStringList{QStringLiteral(
+                 "CANCELFILETRANSFER BOB@EXAMPLE.COM k /s/part.bin Receiver cancelled")});
     QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(d.controller.RowCount(), 0);
 }
