@@ -13,7 +13,10 @@ CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& 
                                                  services.settings}),
       m_contactCommands(m_contacts, m_session, ui.ContactCommandUi(), services.browser,
                         &services.settings),
-      m_nicknameUpdate(m_session, m_contacts)
+      m_nicknameUpdate(m_session, m_contacts),
+      m_transfers(CFileTransferController::Services{m_session, ui.FileTransferUi(), m_contacts,
+                                                    services.settings, services.sounds,
+                                                    services.clock})
 {
 }
 

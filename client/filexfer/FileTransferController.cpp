@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <limits>
 
@@ -208,7 +209,7 @@ CFileTransfer* CFileTransferController::FindActive(const Index& index, const Tra
 
 CFileTransfer* CFileTransferController::FindPending(const TransferId& id) const
 {
-    for (const PendingOffer* offer : m_listPendingOffers) {
+    for (const auto& offer : m_listPendingOffers) {
         for (const auto& f : offer->files) {
             if (f && f->IsActive() && f->m_strPeerAddress == id.peer && f->m_strKey == id.key &&
                 f->m_strSenderPath == id.path)
@@ -236,22 +237,35 @@ std::unique_ptr<Packet> CFileTransferController::MakeCancel(const CFileTransfer&
 
 void CFileTransferController::Say(const QString& text)
 {
-    if (!m_listMessages.contains(text))
-        m_listMessages.append(text);
+    // The same news again while it waits or is up (every file of an offer cancelled at once)
+    // gives no second box.
+    if (text == m_strShowing || m_listMessages.contains(text))
+        return;
+    m_listMessages.append(text);
+    if (!m_bMessagesQueued) {
+        m_bMessagesQueued = true;
+        QMetaObject::invokeMethod(this, &CFileTransferController::ShowMessages,
+                                  Qt::QueuedConnection);
+    }
 }
 
-void CFileTransferController::FlushMessages()
+void CFileTransferController::ShowMessages()
 {
-    // A box runs a nested loop; the same text arriving meanwhile (every file of an offer
-    // cancelled at once) is not stacked on top of the one already up.
+    // The boxes open once the packet or the click that caused them is done, one after
+    // another; those said while one is up wait for it.
+    m_bMessagesQueued = false;
+    if (m_bShowingMessage)
+        return;
+    m_bShowingMessage = true;
+    const QPointer<CFileTransferController> self(this);
     while (!m_listMessages.isEmpty()) {
-        const QString text = m_listMessages.takeFirst();
-        if (m_setShowing.contains(text))
-            continue;
-        m_setShowing.insert(text);
-        m_ui.ShowMessage(text);
-        m_setShowing.remove(text);
+        m_strShowing = m_listMessages.takeFirst();
+        m_ui.ShowMessage(m_strShowing);
+        if (!self)
+            return;
     }
+    m_strShowing.clear();
+    m_bShowingMessage = false;
 }
 
 // --- Ending transfers ------------------------------------------------------------------------
@@ -340,7 +354,6 @@ void CFileTransferController::CancelRow(int row)
     else
         CancelTowardPeer(t);
     Refresh();
-    FlushMessages();
 }
 
 int CFileTransferController::EndEverything(bool tellPeers)
@@ -352,7 +365,7 @@ int CFileTransferController::EndEverything(bool tellPeers)
     // Offers still being asked about belong to the window only once accepted; they end with
     // the session, not with the window.
     if (!tellPeers) {
-        for (PendingOffer* offer : std::as_const(m_listPendingOffers)) {
+        for (const auto& offer : m_listPendingOffers) {
             for (auto& f : offer->files) {
                 if (f && f->IsActive())
                     f->m_nState = State::Cancelled;
@@ -387,7 +400,6 @@ void CFileTransferController::CloseWindow()
     m_listReceiving.clear();
     m_setOffered.clear();
     emit rowsCleared();
-    FlushMessages();
 }
 
 void CFileTransferController::ConnectionLost()
@@ -395,14 +407,12 @@ void CFileTransferController::ConnectionLost()
     if (EndEverything(false) > 0)
         Say(FileTransferText::ConnectionLost());
     Refresh();
-    FlushMessages();
 }
 
 void CFileTransferController::SessionEnded()
 {
     EndEverything(false);
     Refresh();
-    FlushMessages();
 }
 
 // --- Sending ---------------------------------------------------------------------------------
@@ -488,7 +498,6 @@ void CFileTransferController::StartSending(const QString& email, const QString& 
     }
     m_ui.ShowTransferWindow();
     Refresh();
-    FlushMessages();
 }
 
 void CFileTransferController::AddSend(std::unique_ptr<CFileTransfer> transfer,
@@ -578,7 +587,6 @@ void CFileTransferController::OnRequestFileBlock(const Packet& p)
         SendBlock(*send, in.Wanted());
     }
     Refresh();
-    FlushMessages();
 }
 
 void CFileTransferController::OnConfirmSuccessfulTransfer(const Packet& p)
@@ -587,7 +595,6 @@ void CFileTransferController::OnConfirmSuccessfulTransfer(const Packet& p)
     if (CFileTransfer* send = FindActive(m_indexSending, {p.m_strFrom, in.Key(), in.Path()}))
         Finish(*send);
     Refresh();
-    FlushMessages();
 }
 
 // --- Receiving -------------------------------------------------------------------------------
@@ -625,26 +632,54 @@ void CFileTransferController::OnRequestFileTransfer(const Packet& p)
     }
     if (offer->files.empty())
         return;
+    // The question waits until the packet is done: a handler never runs a modal loop, which
+    // would hold up every packet behind it.
+    m_listPendingOffers.push_back(std::move(offer));
+    QMetaObject::invokeMethod(this, &CFileTransferController::AskOffers, Qt::QueuedConnection);
+}
 
-    m_listPendingOffers.append(offer.get());
-    const bool accepted = AcceptOffer(*offer);
+void CFileTransferController::AskOffers()
+{
+    // One question at a time, in the order the offers came; a later offer waits for its turn
+    // while the user answers the first.
+    if (m_bAskingOffers)
+        return;
+    m_bAskingOffers = true;
+    const QPointer<CFileTransferController> self(this);
+    while (!m_listPendingOffers.empty()) {
+        PendingOffer& offer = *m_listPendingOffers.front();
+        // An offer whose every file was cancelled meanwhile is not asked about.
+        if (offer.AnyWaiting())
+            AnswerOffer(offer);
+        if (!self)
+            return;
+        m_listPendingOffers.pop_front();
+    }
+    m_bAskingOffers = false;
+}
+
+void CFileTransferController::AnswerOffer(PendingOffer& offer)
+{
+    const QPointer<CFileTransferController> self(this);
+    const bool accepted = AcceptOffer(offer);
+    if (!self)
+        return;
     if (!accepted) {
-        for (const auto& f : offer->files) {
+        for (const auto& f : offer.files) {
             if (f->m_nState == State::Waiting)
                 Post(*MakeCancel(*f, kReceiverCancelled));
         }
-        m_listPendingOffers.removeOne(offer.get());
-        Refresh();
-        FlushMessages();
         return;
     }
 
     bool any = false;
-    for (auto& f : offer->files) {
+    for (auto& f : offer.files) {
         // A file its sender cancelled while the questions were up is left out.
         if (f->m_nState != State::Waiting)
             continue;
         const bool opened = CreateReceiptFile(*f);
+        if (!self)
+            return;
         CFileTransfer* receipt = AddRow(std::move(f));
         any = true;
         if (opened && receipt->m_nState == State::Waiting) {
@@ -652,11 +687,9 @@ void CFileTransferController::OnRequestFileTransfer(const Packet& p)
             RequestNextBlock(*receipt);
         }
     }
-    m_listPendingOffers.removeOne(offer.get());
     if (any)
         m_ui.ShowTransferWindow();
     Refresh();
-    FlushMessages();
 }
 
 bool CFileTransferController::AcceptOffer(PendingOffer& offer)
@@ -669,18 +702,22 @@ bool CFileTransferController::AcceptOffer(PendingOffer& offer)
     const QString noticeId = MakeMessageId();
     m_ui.NoteFileOffer(noticeId);
     PlayEventSound(m_sounds, SoundEvent::FileTransfer, m_settings);
+    const QPointer<CFileTransferController> self(this);
     const bool ok = m_ui.AskAcceptOffer(question);
+    if (!self)
+        return false;
     m_ui.ClearFileOffer(noticeId);
     if (!ok || !offer.AnyWaiting())
         return false;
 
-    const QString proposed =
-        one ? FileTransferRules::LastComponent(
-                  FileTransferRules::SafeRelativeName(offer.files.front()->m_strLocalName))
-            : FileTransferText::SaveAllFilesHere();
+    QString proposed = one ? FileTransferRules::LastComponent(FileTransferRules::SafeRelativeName(
+                                 offer.files.front()->m_strLocalName))
+                           : FileTransferText::SaveAllFilesHere();
+    if (proposed.isEmpty())
+        proposed = FileTransferText::UnnamedFile();
     const QString chosen =
         m_ui.ChooseSavePath(m_settings.Get(SettingKey::FileTransferDir), proposed, one);
-    if (chosen.isEmpty() || !offer.AnyWaiting())
+    if (!self || chosen.isEmpty() || !offer.AnyWaiting())
         return false;
     const QString folder = FileTransferRules::FolderOf(chosen);
     m_settings.Set(SettingKey::FileTransferDir, folder);
@@ -710,14 +747,15 @@ bool CFileTransferController::AcceptOffer(PendingOffer& offer)
 
 bool CFileTransferController::CreateReceiptFile(CFileTransfer& receipt)
 {
+    const QPointer<CFileTransferController> self(this);
     while (!receipt.CreateForWriting()) {
         m_ui.ShowWarning(FileTransferText::ErrorCaption(),
                          FileTransferText::WriteFailed(receipt.m_strLocalName));
-        if (receipt.m_nState != State::Waiting)
+        if (!self || receipt.m_nState != State::Waiting)
             return false;
         const QString chosen = m_ui.ChooseSavePath(m_settings.Get(SettingKey::FileTransferDir),
                                                    receipt.m_strLocalName, true);
-        if (receipt.m_nState != State::Waiting)
+        if (!self || receipt.m_nState != State::Waiting)
             return false;
         if (chosen.isEmpty()) {
             // Left waiting, the file would hold up every later send of its sender.
@@ -779,7 +817,6 @@ void CFileTransferController::OnNewFileBlock(const Packet& p)
         RequestNextBlock(*receipt);
     }
     Refresh();
-    FlushMessages();
 }
 
 // --- Cancels ---------------------------------------------------------------------------------
@@ -804,5 +841,4 @@ void CFileTransferController::OnCancelFileTransfer(const Packet& p)
         Say(FileTransferText::PeerCancelled(p.m_strFrom));
     }
     Refresh();
-    FlushMessages();
 }

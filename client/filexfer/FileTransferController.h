@@ -90,6 +90,8 @@ public:
     bool CanCancel(int row) const;
     // The menu's "Cancel File Transfer".
     void CancelRow(int row);
+    // Offers whose question is still to be answered.
+    bool HasPendingOffers() const { return !m_listPendingOffers.empty(); }
     // The user closed the window: every transfer is cancelled and forgotten.
     void CloseWindow();
 
@@ -148,6 +150,8 @@ private:
     void CancelHeldSend(CFileTransfer& send);
 
     // Receiving.
+    void AskOffers();
+    void AnswerOffer(PendingOffer& offer);
     bool AcceptOffer(PendingOffer& offer);
     bool CreateReceiptFile(CFileTransfer& receipt);
     void RequestNextBlock(CFileTransfer& receipt);
@@ -166,9 +170,9 @@ private:
     void Post(const Packet& packet);
     std::unique_ptr<Packet> MakeCancel(const CFileTransfer& transfer, const char* reason) const;
     void Refresh();
-    // Boxes wait until the state is whole again, so a nested loop finds nothing half done.
+    // A box with the application's title, opened from the event loop.
     void Say(const QString& text);
-    void FlushMessages();
+    void ShowMessages();
     qint64 Now() const;
 
     ISessionLink& m_session;
@@ -187,12 +191,16 @@ private:
     CFileTransfer* m_pRunningSend = nullptr;
     bool m_bStartingNext = false;
     bool m_bEnding = false;
-    // Offers whose question or save dialog is up; their files are not rows yet.
-    QList<PendingOffer*> m_listPendingOffers;
+    // Offers not yet answered, in arrival order; the first may have its question up. Their
+    // files are not rows yet, but cancels find them.
+    std::deque<std::unique_ptr<PendingOffer>> m_listPendingOffers;
+    bool m_bAskingOffers = false;
     // (peer, key) of every offer that went out: the peer knows its files.
     QSet<QPair<QString, QString>> m_setOffered;
     // Transfers whose texts may still change.
     std::vector<CFileTransfer*> m_listLive;
     QStringList m_listMessages;
-    QSet<QString> m_setShowing;
+    QString m_strShowing;
+    bool m_bMessagesQueued = false;
+    bool m_bShowingMessage = false;
 };

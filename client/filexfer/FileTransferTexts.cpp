@@ -36,6 +36,11 @@ QString SaveFilter()
     return Tr("All Files (*)");
 }
 
+QString SaveCaption()
+{
+    return Tr("Save As");
+}
+
 QString OneFileQuestion(const QString& senderDisplay, const QString& name)
 {
     return Tr("%1 is sending you a file called %2. Do you want to accept it?")

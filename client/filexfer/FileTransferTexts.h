@@ -11,6 +11,7 @@ QString ErrorCaption();     // "Error"
 QString ServerCancelled();  // shown when the server ends a transfer
 QString SaveAllFilesHere(); // the proposed name when several files are saved
 QString SaveFilter();
+QString SaveCaption(); // the save dialog
 
 QString OneFileQuestion(const QString& senderDisplay, const QString& name);
 QString SeveralFilesQuestion(const QString& senderDisplay, int count);

@@ -2,6 +2,7 @@
 
 #include "app/QuorvantisClient.h"
 #include "core/SettingsStore.h"
+#include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "shell/widgets/MainDlg.h"
@@ -11,9 +12,11 @@
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
     : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
-          CMessagingWindows::Services{services.settings, services.browser}))
+          CMessagingWindows::Services{services.settings, services.browser})),
+      m_pTransfers(std::make_unique<CFileTransferWindows>())
 {
     SetOwner(m_pMainDlg);
+    m_pTransfers->SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
     if (const auto rgb = services.settings.BackgroundColour())
@@ -23,12 +26,18 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteHeldMessage);
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
                      &CMainDlg::ClearHeldMessage);
+    // ... and for file offers waiting for their answer.
+    QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferNoted, m_pMainDlg,
+                     &CMainDlg::NoteFileOffer);
+    QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferCleared, m_pMainDlg,
+                     &CMainDlg::ClearFileOffer);
 }
 
 CWidgetUi::~CWidgetUi()
 {
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
+    m_pTransfers.reset();
     m_pMessaging.reset();
 }
 
@@ -36,7 +45,8 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
 {
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
-    m_pMainDlg->Attach(client, *m_pMessaging);
+    m_pTransfers->Attach(client.Transfers());
+    m_pMainDlg->Attach(client, *m_pMessaging, *m_pTransfers);
 }
 
 ISessionUi& CWidgetUi::SessionUi()
@@ -49,6 +59,11 @@ IMessagingUi& CWidgetUi::MessagingUi()
     return *m_pMessaging;
 }
 
+IFileTransferUi& CWidgetUi::FileTransferUi()
+{
+    return *m_pTransfers;
+}
+
 // --- The windows of the contact commands -------------------------------------------------------
 
 bool CWidgetUi::Offers(ContactWindow window) const
@@ -57,9 +72,9 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Composer:
     case ContactWindow::Log:
     case ContactWindow::UserInfo:
+    case ContactWindow::FileTransfer:
         return true;
     case ContactWindow::Conference:
-    case ContactWindow::FileTransfer:
     case ContactWindow::SendGroup:
     case ContactWindow::ConferenceCenter:
     case ContactWindow::ContactEditor:
@@ -107,7 +122,11 @@ QString CWidgetUi::OpenConference(const QString&)
     return QString();
 }
 
-void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
+void CWidgetUi::StartSending(const QString& email, const QString& nickname,
+                             const QStringList& paths)
+{
+    m_pClient->Transfers().StartSending(email, nickname, paths);
+}
 
 void CWidgetUi::SendGroup(const GroupSnapshot&) {}
 

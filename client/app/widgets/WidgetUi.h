@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class CFileTransferWindows;
 class CMainDlg;
 class CMessagingWindows;
 class CQuorvantisClient;
@@ -29,11 +30,13 @@ public:
 
     CMainDlg* MainWindow() const { return m_pMainDlg; }
     CMessagingWindows& Messaging() { return *m_pMessaging; }
+    CFileTransferWindows& Transfers() { return *m_pTransfers; }
 
     // IClientUi
     ISessionUi& SessionUi() override;
     IMessagingUi& MessagingUi() override;
     IContactCommandUi& ContactCommandUi() override { return *this; }
+    IFileTransferUi& FileTransferUi() override;
 
 private:
     // The windows the contact commands open.
@@ -53,5 +56,6 @@ private:
 
     CMainDlg* m_pMainDlg = nullptr; // until it is destroyed
     std::unique_ptr<CMessagingWindows> m_pMessaging;
+    std::unique_ptr<CFileTransferWindows> m_pTransfers;
     CQuorvantisClient* m_pClient = nullptr;
 };

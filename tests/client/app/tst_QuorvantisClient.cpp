@@ -4,6 +4,7 @@
 
 #include "ContactFixtures.h"
 #include "MessagingWire.h"
+#include "TransferFakes.h"
 
 #include "app/ClientUi.h"
 #include "app/QuorvantisClient.h"
@@ -18,10 +19,12 @@ public:
     ISessionUi& SessionUi() override { return m_session; }
     IMessagingUi& MessagingUi() override { return m_messaging; }
     IContactCommandUi& ContactCommandUi() override { return m_commands; }
+    IFileTransferUi& FileTransferUi() override { return m_transfers; }
 
     RecordingUi m_session;
     RecordingMessagingUi m_messaging;
     RecordingCommandUi m_commands;
+    RecordingTransferUi m_transfers;
 };
 
 std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
@@ -83,6 +86,20 @@ private Q_SLOTS:
                                                QStringLiteral("Robert")}));
         QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
                  QStringLiteral("Robert"));
+        // File transfers: an offer is asked about (once the packet is done) through the
+        // transfers' screen, with the offer's sound.
+        c.ui.m_transfers.m_listAnswers = {false};
+        auto offer = FromBob(QStringLiteral("REQUESTFILETRANSFER"), {});
+        offer->AddLongParam(1);
+        offer->AddStringParam(QStringLiteral("key"));
+        offer->AddStringParam(QStringLiteral("/b/f.txt"));
+        offer->AddStringParam(QStringLiteral("f.txt"));
+        offer->AddLongParam(3);
+        c.core.Session().Dispatch(std::move(offer));
+        QTRY_COMPARE(c.ui.m_transfers.m_listQuestions.size(), 1);
+        QVERIFY(c.ui.m_transfers.m_listQuestions.first().startsWith(
+            QStringLiteral("Robert (bob@example.com) is sending you a file")));
+        QCOMPARE(c.sounds.m_listPlayed.size(), 2);
         // The session's own words stay the session's: an error shows its text (once the
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -159,21 +160,30 @@ struct TransferPackets
     }
 };
 
-// The controller over the fakes, with no network: packets are dispatched straight in and read
-// back from the session's list.
-struct TransferDesk : TransferPackets
+// The controller over the fakes, with no network: packets are delivered straight to its
+// handlers and read back from the session's list. The screen is the recording one, or the
+// program's own windows.
+template <class Ui = RecordingTransferUi> struct TransferDeskOf : TransferPackets
 {
     static inline const QString kBob = QStringLiteral("bob@example.com");
 
-    TransferDesk()
+    TransferDeskOf()
     {
         session.m_strEmail = QStringLiteral("ann@example.com");
         contacts.AddGroup(QStringLiteral("Friends"), true);
         contacts.AddContact(QStringLiteral("Friends"), kBob, QStringLiteral("Bob"));
+        if constexpr (requires { ui.Attach(controller); })
+            ui.Attach(controller);
     }
 
     QString MakeFile(const QString& name, qint64 size) { return MakeFileIn(dir, name, size); }
     void Dispatch(std::unique_ptr<Packet> p) { session.Deliver(*p); }
+    // An offer arrives and is answered (the questions come once the packet is done).
+    void Answer(std::unique_ptr<Packet> offer)
+    {
+        Dispatch(std::move(offer));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.HasPendingOffers(), 10000);
+    }
 
     QTemporaryDir dir;
     CSettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
@@ -181,6 +191,7 @@ struct TransferDesk : TransferPackets
     RecordingSoundPlayer sounds;
     FakeClock clock;
     RecordingSessionLink session;
-    RecordingTransferUi ui;
+    Ui ui;
     CFileTransferController controller{{session, ui, contacts, settings, sounds, clock}};
 };
+using TransferDesk = TransferDeskOf<>;

@@ -50,7 +50,7 @@ struct TransferWire : SignedOnSession, TransferPackets
                            qint32 size, const QString& target)
     {
         ui.m_listSavePaths.append(target);
-        Dispatch(Offer(from, key, {{path, QFileInfo(target).fileName(), size}}));
+        Answer(Offer(from, key, {{path, QFileInfo(target).fileName(), size}}));
         if (!NextText().startsWith(QStringLiteral("REQUESTFILEBLOCK")))
             return false;
         Dispatch(Block(from, path, key, Pattern(50000)));
@@ -64,6 +64,12 @@ struct TransferWire : SignedOnSession, TransferPackets
     }
 
     QString MakeFile(const QString& name, qint64 size) { return MakeFileIn(work, name, size); }
+    // An offer arrives and is answered (the questions come once the packet is done).
+    void Answer(std::unique_ptr<Packet> offer)
+    {
+        Dispatch(std::move(offer));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.HasPendingOffers(), 10000);
+    }
 
     QTemporaryDir work;
     RecordingTransferUi ui;

@@ -3,7 +3,9 @@
 
 #include "TransferFakes.h"
 
+#include "contacts/widgets/AlertDlg.h"
 #include "filexfer/widgets/FileTransferDlg.h"
+#include "filexfer/widgets/FileTransferWindows.h"
 #include "ui/IconMenu.h"
 
 #include <QAction>
@@ -11,6 +13,9 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -27,6 +32,8 @@ private slots:
     void listKeepsItsMargin();
     void closingCancelsEverything_data();
     void closingCancelsEverything();
+    void oneWindowMadeWhenNeeded();
+    void offerAskedInTheAlertDialog();
 };
 
 namespace {
@@ -82,8 +89,8 @@ void TestFileTransferDlg::columnsAndRows()
 
     // A receipt from someone who is not a contact.
     d.ui.m_listSavePaths = {d.dir.filePath(QStringLiteral("in.txt"))};
-    d.Dispatch(TransferDesk::Offer(QStringLiteral("eve@example.com"), QStringLiteral("k"),
-                                   {{"/e/in.txt", "in.txt", 100}}));
+    d.Answer(TransferDesk::Offer(QStringLiteral("eve@example.com"), QStringLiteral("k"),
+                                 {{"/e/in.txt", "in.txt", 100}}));
     QCOMPARE(list->topLevelItemCount(), 3);
     QCOMPARE(RowTexts(list, 2).mid(0, 2), (QStringList{"From: ", "in.txt"}));
 }
@@ -163,8 +170,8 @@ void TestFileTransferDlg::closingCancelsEverything()
     TransferDesk d;
     const QString target = d.dir.filePath(QStringLiteral("part.bin"));
     d.ui.m_listSavePaths = {target};
-    d.Dispatch(TransferDesk::Offer(TransferDesk::kBob, QStringLiteral("k"),
-                                   {{"/s/part.bin", "part.bin", 80000}}));
+    d.Answer(TransferDesk::Offer(TransferDesk::kBob, QStringLiteral("k"),
+                                 {{"/s/part.bin", "part.bin", 80000}}));
     d.Dispatch(TransferDesk::Block(TransferDesk::kBob, QStringLiteral("/s/part.bin"),
                                    QStringLiteral("k"), TransferDesk::Pattern(50000)));
     QCOMPARE(QFileInfo(target).size(), 50000);
@@ -183,6 +190,67 @@ void TestFileTransferDlg::closingCancelsEverything()
                  "CANCELFILETRANSFER BOB@EXAMPLE.COM k /s/part.bin Receiver cancelled")});
     QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(d.controller.RowCount(), 0);
+}
+
+void TestFileTransferDlg::oneWindowMadeWhenNeeded()
+{
+    TransferDeskOf<CFileTransferWindows> d;
+    QVERIFY(!d.ui.Window());
+    d.controller.StartSending(TransferDesk::kBob, QStringLiteral("Bob"),
+                              {d.MakeFile(QStringLiteral("a.txt"), 10)});
+    QPointer<CFileTransferDlg> first = d.ui.Window();
+    QVERIFY(first && first->isVisible());
+    d.controller.StartSending(TransferDesk::kBob, QStringLiteral("Bob"),
+                              {d.MakeFile(QStringLiteral("b.txt"), 10)});
+    QCOMPARE(d.ui.Window(), first.data());
+    QCOMPARE(first->List()->topLevelItemCount(), 2);
+
+    // The session closes it when the user signs off: every transfer is cancelled.
+    d.ui.CloseWindow();
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(d.session.m_listSent.last().startsWith(QStringLiteral("CANCELFILETRANSFER ")));
+    QCOMPARE(d.controller.RowCount(), 0);
+    d.controller.StartSending(TransferDesk::kBob, QStringLiteral("Bob"),
+                              {d.MakeFile(QStringLiteral("c.txt"), 10)});
+    QVERIFY(d.ui.Window());
+    QCOMPARE(d.ui.Window()->List()->topLevelItemCount(), 1);
+}
+
+void TestFileTransferDlg::offerAskedInTheAlertDialog()
+{
+    TransferDeskOf<CFileTransferWindows> d;
+    QSignalSpy noted(&d.ui, &CFileTransferWindows::fileOfferNoted);
+    QSignalSpy cleared(&d.ui, &CFileTransferWindows::fileOfferCleared);
+    // The question runs its own loop: the user's answer comes from inside it.
+    QString caption, question;
+    int notedWhileUp = -1;
+    QTimer user;
+    connect(&user, &QTimer::timeout, &user, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<CAlertDlg*>(w);
+            if (!alert || !alert->IsRunning())
+                continue;
+            caption = alert->windowTitle();
+            question = alert->QuestionText();
+            notedWhileUp = int(noted.size());
+            user.stop();
+            alert->CancelButton()->click();
+            return;
+        }
+    });
+    user.start(10);
+    d.Answer(
+        TransferDesk::Offer(TransferDesk::kBob, QStringLiteral("k"), {{"/b/x.txt", "x.txt", 10}}));
+    QCOMPARE(caption, QStringLiteral("File Transfer"));
+    QCOMPARE(question, QStringLiteral("Bob (bob@example.com) is sending you a file called x.txt. "
+                                      "Do you want to accept it?"));
+    QCOMPARE(notedWhileUp, 1); // the tray blinks while it is up
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(cleared.first().first(), noted.first().first());
+    QCOMPARE(d.session.m_listSent,
+             QStringList{QStringLiteral("CANCELFILETRANSFER BOB@EXAMPLE.COM k /b/x.txt "
+                                        "Receiver cancelled")});
+    QVERIFY(!d.ui.Window());
 }
 
 QTEST_MAIN(TestFileTransferDlg)

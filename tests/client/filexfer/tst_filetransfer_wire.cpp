@@ -95,9 +95,8 @@ void TestFileTransferWire::receivesInRequestedBlocks()
     const QString target = w.work.filePath(QStringLiteral("in/big.bin"));
     w.ui.m_listSavePaths = {target};
     QSignalSpy added(&w.controller, &CFileTransferController::rowAdded);
-    w.Dispatch(
-        TW::Offer(TW::kBob, QStringLiteral("k1"),
-                  {{QStringLiteral("C:\\data\\big.bin"), QStringLiteral("big.bin"), 120000}}));
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k1"),
+                       {{QStringLiteral("C:\\data\\big.bin"), QStringLiteral("big.bin"), 120000}}));
 
     QCOMPARE(w.ui.m_listQuestions,
              QStringList{QStringLiteral("Bob (bob@example.com) is sending you a file called "
@@ -138,9 +137,8 @@ void TestFileTransferWire::emptyFileConfirmedAtOnce()
     QVERIFY(w.SignOn());
     const QString target = w.work.filePath(QStringLiteral("empty.txt"));
     w.ui.m_listSavePaths = {target};
-    w.Dispatch(
-        TW::Offer(kDave, QStringLiteral("k0"),
-                  {{QStringLiteral("/home/dave/empty.txt"), QStringLiteral("empty.txt"), 0}}));
+    w.Answer(TW::Offer(kDave, QStringLiteral("k0"),
+                       {{QStringLiteral("/home/dave/empty.txt"), QStringLiteral("empty.txt"), 0}}));
     // Not a contact: the address alone, and a row with no name after "From: ".
     QVERIFY(w.ui.m_listQuestions.value(0).startsWith(kDave + QStringLiteral(" is sending")));
     QCOMPARE(w.NextText(),
@@ -164,8 +162,8 @@ void TestFileTransferWire::declinedOfferCancelsEveryFile()
     TW w;
     QVERIFY(w.SignOn());
     w.ui.m_listAnswers = {accept};
-    w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k3"),
-                         {{"/p/a", "a", 10}, {"/p/b", "b", 20}, {"/p/c", "c", 30}}));
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k3"),
+                       {{"/p/a", "a", 10}, {"/p/b", "b", 20}, {"/p/c", "c", 30}}));
     QCOMPARE(w.ui.m_listQuestions,
              QStringList{QStringLiteral("Bob (bob@example.com) is sending you 3 files. Do you "
                                         "want to accept them?")});
@@ -199,7 +197,7 @@ void TestFileTransferWire::serverCancelEndsBothDirections()
     QCOMPARE(w.controller.Row(1).m_nState, State::Cancelled);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(w.ui.m_listMessages, QStringList{QStringLiteral("SERVER CANCELLED")});
+    QTRY_COMPARE(w.ui.m_listMessages, QStringList{QStringLiteral("SERVER CANCELLED")});
     QVERIFY(w.NothingMoreSent());
 }
 
@@ -216,8 +214,8 @@ void TestFileTransferWire::cancelsByPeerAndByUser()
     // The peer cancels the first, the user the second: both partial files go.
     w.Dispatch(TW::Cancel(TW::kBob, QStringLiteral("k1"), QStringLiteral("/s/f"),
                           QStringLiteral("Sender cancelled")));
-    QCOMPARE(w.ui.m_listMessages,
-             QStringList{QStringLiteral("bob@example.com cancelled the transfer.")});
+    QTRY_COMPARE(w.ui.m_listMessages,
+                 QStringList{QStringLiteral("bob@example.com cancelled the transfer.")});
     QVERIFY(!QFileInfo::exists(first));
     QVERIFY(w.controller.CanCancel(1));
     w.controller.CancelRow(1);
@@ -386,7 +384,7 @@ void TestFileTransferWire::badBlockEndsTransfer()
     const QString target = w.work.filePath(QStringLiteral("f.bin"));
     w.ui.m_listSavePaths = {target};
     const QString path = QStringLiteral("/s/f.bin");
-    w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k"), {{path, "f.bin", 60000}}));
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k"), {{path, "f.bin", 60000}}));
     qint64 offset = 0;
     for (qint32 size : blocks) {
         QVERIFY(w.NextText().startsWith(QStringLiteral("REQUESTFILEBLOCK")));
@@ -396,7 +394,7 @@ void TestFileTransferWire::badBlockEndsTransfer()
     }
     QCOMPARE(w.NextText(), Join({"CANCELFILETRANSFER", TW::kBob, "k", path, "Receiver cancelled"}));
     QVERIFY(!QFileInfo::exists(target));
-    QCOMPARE(w.ui.m_listMessages, QStringList{message});
+    QTRY_COMPARE(w.ui.m_listMessages, QStringList{message});
     QCOMPARE(w.controller.Row(0).m_nState, State::Cancelled);
     w.Dispatch(TW::Block(TW::kBob, path, QStringLiteral("k"), TW::Pattern(10)));
     QVERIFY(w.NothingMoreSent());
@@ -409,12 +407,12 @@ void TestFileTransferWire::namesStayInsideTheChosenFolder()
     QVERIFY(w.SignOn());
     const QString folder = w.work.filePath(QStringLiteral("save"));
     w.ui.m_listSavePaths = {folder + QStringLiteral("/(Save all files here)")};
-    w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k"),
-                         {{"/1", "../../evil.txt", 1},
-                          {"/2", "/etc/abs.txt", 1},
-                          {"/3", "C:\\x\\drive.txt", 1},
-                          {"/4", "folder\\sub/deep.txt", 1},
-                          {"/5", "evil.txt", 1}}));
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k"),
+                       {{"/1", "../../evil.txt", 1},
+                        {"/2", "/etc/abs.txt", 1},
+                        {"/3", "C:\\x\\drive.txt", 1},
+                        {"/4", "folder\\sub/deep.txt", 1},
+                        {"/5", "evil.txt", 1}}));
     const QStringList expected{folder + "/evil.txt", folder + "/abs.txt", folder + "/drive.txt",
                                folder + "/folder/sub/deep.txt", folder + "/evil (2).txt"};
     QCOMPARE(w.controller.RowCount(), 5);
@@ -470,11 +468,22 @@ void TestFileTransferWire::cancelWhileAskedIsLeftOut()
     TW w;
     QVERIFY(w.SignOn());
     w.ui.m_listSavePaths = {w.work.filePath(QStringLiteral("(Save all files here)"))};
-    w.ui.m_fnDuringQuestion = [&w] {
-        w.Dispatch(TW::Cancel(TW::kBob, QStringLiteral("k"), QStringLiteral("/1"),
-                              QStringLiteral("Sender cancelled")));
+    // The question is up outside the offer's handler, so what arrives meanwhile is handled:
+    // here the sender's cancel of one file, and its box.
+    bool handledMeanwhile = false;
+    w.ui.m_fnDuringQuestion = [&w, &handledMeanwhile] {
+        if (w.h.Session().IsHandlingNotification())
+            return;
+        auto cancel = TW::Cancel(TW::kBob, QStringLiteral("k"), QStringLiteral("/1"),
+                                 QStringLiteral("Sender cancelled"));
+        w.server.Send(*cancel);
+        handledMeanwhile = QTest::qWaitFor([&w] { return !w.ui.m_listMessages.isEmpty(); }, 10000);
     };
-    w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k"), {{"/1", "one", 10}, {"/2", "two", 10}}));
+    w.server.Send(
+        *TW::Offer(TW::kBob, QStringLiteral("k"), {{"/1", "one", 10}, {"/2", "two", 10}}));
+    QTRY_COMPARE(w.ui.m_listQuestions.size(), 1);
+    QTRY_VERIFY(!w.controller.HasPendingOffers());
+    QVERIFY(handledMeanwhile);
     QCOMPARE(w.ui.m_listMessages,
              QStringList{QStringLiteral("bob@example.com cancelled the transfer.")});
     QCOMPARE(w.NextText(), Join({"REQUESTFILEBLOCK", TW::kBob, "/2", "k", "10"}));
@@ -492,7 +501,7 @@ void TestFileTransferWire::writeFailureAsksForAnotherPlace()
     QDir().mkpath(blocked);
     const QString other = w.work.filePath(QStringLiteral("elsewhere/ok.txt"));
     w.ui.m_listSavePaths = {blocked, other, blocked, QString()};
-    w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k1"), {{"/1", "ok.txt", 0}}));
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k1"), {{"/1", "ok.txt", 0}}));
     QCOMPARE(w.ui.m_listWarnings,
              QStringList{QStringLiteral("Error: Writing to %1 failed.\nPlease choose another "
                                         "location.")
@@ -503,7 +512,7 @@ void TestFileTransferWire::writeFailureAsksForAnotherPlace()
     QVERIFY(QFileInfo::exists(other));
 
     // Cancelled the second time, the sender hears it rather than waiting for ever.
-    w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k2"), {{"/2", "no.txt", 5}}));
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k2"), {{"/2", "no.txt", 5}}));
     QCOMPARE(w.NextText(),
              Join({"CANCELFILETRANSFER", TW::kBob, "k2", "/2", "Receiver cancelled"}));
     QCOMPARE(w.controller.Row(1).m_nState, State::Cancelled);
@@ -523,7 +532,7 @@ void TestFileTransferWire::connectionLossEndsTransfers()
     QTRY_COMPARE_WITH_TIMEOUT(w.controller.Row(0).m_nState, State::Cancelled, 10000);
     QCOMPARE(w.controller.Row(1).m_nState, State::Cancelled);
     QVERIFY(!QFileInfo::exists(target));
-    QCOMPARE(w.ui.m_listMessages, QStringList{FileTransferText::ConnectionLost()});
+    QTRY_COMPARE(w.ui.m_listMessages, QStringList{FileTransferText::ConnectionLost()});
 }
 
 void TestFileTransferWire::closingTheWindowCancelsEverything()
@@ -532,7 +541,7 @@ void TestFileTransferWire::closingTheWindowCancelsEverything()
     QVERIFY(w.SignOn());
     const QString target = w.work.filePath(QStringLiteral("in.bin"));
     w.ui.m_listSavePaths = {target};
-    w.Dispatch(TW::Offer(kDave, QStringLiteral("kd"), {{"/d", "in.bin", 80000}}));
+    w.Answer(TW::Offer(kDave, QStringLiteral("kd"), {{"/d", "in.bin", 80000}}));
     QVERIFY(w.NextText().startsWith(QStringLiteral("REQUESTFILEBLOCK")));
     const QString a = w.MakeFile(QStringLiteral("a.bin"), 10);
     const QString b = w.MakeFile(QStringLiteral("b.bin"), 10);
