@@ -6,11 +6,16 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace {
 constexpr int kMargin = 10;
 constexpr int kColumnWidths[CFileTransferDlg::kColumnCount] = {75, 75, 100, 110, 75, 100};
+// The widest text each progress column usually shows: a column is never narrower, so the
+// figures are read whole in today's fonts.
+const char* const kWidestTexts[CFileTransferDlg::kColumnCount] = {
+    "", "", "99999 / 99999", "00:00:00 / 00:00:00", "9999.99 K/sec", "100 % Completed"};
 } // namespace
 
 CFileTransferDlg::CFileTransferDlg(CFileTransferController& transfers, QWidget* parent)
@@ -28,9 +33,12 @@ CFileTransferDlg::CFileTransferDlg(CFileTransferController& transfers, QWidget* 
     for (int c = 0; c < kColumnCount; ++c)
         headers << FileTransferText::ColumnHeader(c);
     m_pList->setHeaderLabels(headers);
+    int width = 2 * kMargin + 2 * m_pList->frameWidth();
     for (int c = 0; c < kColumnCount; ++c) {
-        m_pList->setColumnWidth(c, kColumnWidths[c]);
+        const int text = m_pList->fontMetrics().horizontalAdvance(QLatin1String(kWidestTexts[c]));
+        m_pList->setColumnWidth(c, std::max(kColumnWidths[c], text + 3 * kMargin / 2));
         m_pList->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        width += m_pList->columnWidth(c);
     }
     m_pList->header()->setStretchLastSection(false);
     m_pList->setRootIsDecorated(false);
@@ -55,10 +63,7 @@ CFileTransferDlg::CFileTransferDlg(CFileTransferController& transfers, QWidget* 
     for (int row = 0; row < m_transfers.RowCount(); ++row)
         OnRowAdded(row);
 
-    int width = 2 * kMargin;
-    for (int w : kColumnWidths)
-        width += w;
-    resize(width + 30, 220);
+    resize(width + m_pList->verticalScrollBar()->sizeHint().width(), 220);
     PlaceList();
 }
 

@@ -69,11 +69,16 @@ void TestFileTransferDlg::columnsAndRows()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("File Transfer"));
     const QStringList headers{"Nickname",   "File Name",    "Size (K)",
                               "Time (sec)", "Rate (K/sec)", "% Completed"};
+    // The widths of old, at least; wide enough for the figures in today's fonts.
     const QList<int> widths{75, 75, 100, 110, 75, 100};
+    const QStringList widest{
+        {}, {}, "99999 / 99999", "00:00:00 / 00:00:00", "9999.99 K/sec", "100 % Completed"};
     for (int c = 0; c < CFileTransferDlg::kColumnCount; ++c) {
         QCOMPARE(list->headerItem()->text(c), headers[c]);
-        QCOMPARE(list->columnWidth(c), widths[c]);
+        QVERIFY(list->columnWidth(c) >= widths[c]);
+        QVERIFY(list->columnWidth(c) > list->fontMetrics().horizontalAdvance(widest[c]));
     }
+    QCOMPARE(list->columnWidth(0), 75);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(RowTexts(list, 1), (QStringList{"To: Bob", "b.txt", "", "", "", "Waiting..."}));
