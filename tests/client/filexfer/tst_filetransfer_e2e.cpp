@@ -2,8 +2,7 @@
 // a 5 MB file arrives byte for byte, a receiver cancels midway, and a sender's sign-off ends
 // the receipt on the other side.
 
-#include "TransferFakes.h"
-#include "TwoUsers.h"
+#include "TransferUsers.h"
 
 #include "filexfer/FileTransferTexts.h"
 
@@ -14,19 +13,6 @@ using namespace TwoUsers;
 using State = FileTransferRules::State;
 
 namespace {
-
-// A user with the transfers beside the messaging of TwoUsers::Person.
-struct Sharer : Person
-{
-    explicit Sharer(const QString& address) : Person(address) {}
-
-    QString Folder(const QString& name) const { return files.filePath(name); }
-
-    QTemporaryDir files;
-    RecordingTransferUi ui;
-    CFileTransferController transfers{
-        {h.Session(), ui, h.m_contacts, *h.m_pSettings, h.m_sounds, h.m_clock}};
-};
 
 QByteArray Checksum(const QString& path)
 {
