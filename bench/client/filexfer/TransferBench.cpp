@@ -43,9 +43,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Packet::SetVersion(QStringLiteral("3.00"));
     const int pairs = std::clamp(argc > 1 ? QByteArray(argv[1]).toInt() : 1, 1, 200);
-    const qint64 size = qint64(std::clamp(argc > 2 ? QByteArray(argv[2]).toDouble() : 20.0,
-                                          0.001, 1000.0) *
-                               1e6);
+    const qint64 size =
+        qint64(std::clamp(argc > 2 ? QByteArray(argv[2]).toDouble() : 20.0, 0.001, 1000.0) * 1e6);
 
     ServerProcess server;
     if (!server.start()) {
@@ -111,8 +110,7 @@ int main(int argc, char** argv)
                     loop.quit();
             }
         });
-        senders[size_t(i)]->transfers.StartSending(receivers[size_t(i)]->email,
-                                                   QStringLiteral("r"),
+        senders[size_t(i)]->transfers.StartSending(receivers[size_t(i)]->email, QStringLiteral("r"),
                                                    {senders[size_t(i)]->Folder("file.bin")});
     }
     loop.exec();
