@@ -1,0 +1,149 @@
+#pragma once
+
+// A signed-on session against the fake server with the conference controller installed over
+// recording windows. Incoming commands are dispatched directly; what the client sends is read
+// from the fake server.
+
+#include "ConferenceFixtures.h"
+#include "MessagingWire.h"
+
+#include "conference/ConferenceController.h"
+
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+// The session as the conferences see it.
+class SessionConferenceLink : public IConferenceSession
+{
+public:
+    SessionConferenceLink(CSessionWnd& session, ISessionUi& ui) : m_session(session), m_ui(ui) {}
+    void PostPacket(const Packet& packet, int queueStatus) override
+    {
+        m_session.PostPacket(packet, queueStatus);
+    }
+    qint32 GetPref(LongPref pref) const override { return m_session.GetPref(pref); }
+    void SetPref(LongPref pref, qint32 value) override { m_session.SetPref(pref, value); }
+    void SetCommandHandler(Command command, CommandHandler handler) override
+    {
+        m_session.SetCommandHandler(command, std::move(handler));
+    }
+    QString UserEmail() const override { return m_session.UserEmail(); }
+    QString OwnNickname() const override { return m_session.OwnNickname(); }
+    bool IsSignedOn() const override { return m_session.IsSignedOn(); }
+    bool IsReconnecting() const override { return m_session.IsReconnecting(); }
+    bool RunWaitDialog() override { return m_ui.RunWaitDialog(); }
+    void CloseWaitDialog() override { m_ui.CloseWaitDialog(); }
+
+private:
+    CSessionWnd& m_session;
+    ISessionUi& m_ui;
+};
+
+// Each window is a recording view over the conference it owns.
+struct RecordedWindow
+{
+    std::unique_ptr<CConference> conference;
+    ConferenceFixtures::RecordingView view;
+};
+
+class RecordingConferenceUi : public IConferenceUi
+{
+public:
+    void OpenConferenceWindow(std::unique_ptr<CConference> conference) override
+    {
+        auto window = std::make_unique<RecordedWindow>();
+        window->conference = std::move(conference);
+        window->conference->SetView(&window->view);
+        window->conference->Open();
+        m_listWindows.push_back(std::move(window));
+    }
+    void RaiseConferenceWindow(CConference& conference) override
+    {
+        m_listRaised << conference.Name();
+    }
+    void CloseConferenceWindow(CConference& conference) override
+    {
+        std::erase_if(m_listWindows,
+                      [&](const auto& w) { return w->conference.get() == &conference; });
+    }
+    void ShowInvitation(std::unique_ptr<CConferenceInvitation> invitation) override
+    {
+        m_listInvitations.push_back(std::move(invitation));
+    }
+    void CloseInvitation(CConferenceInvitation& invitation) override
+    {
+        std::erase_if(m_listInvitations, [&](const auto& i) { return i.get() == &invitation; });
+    }
+    void NotePendingInvitation(const QString& name) override { m_setPending.insert(name); }
+    void ClearPendingInvitation(const QString& name) override { m_setPending.remove(name); }
+    void OpenCenterWindow(std::unique_ptr<CConferenceCenter> center) override
+    {
+        m_pCenter = std::move(center);
+        if (m_bRefreshCenter)
+            m_pCenter->Refresh();
+    }
+    void RaiseCenterWindow(CConferenceCenter&) override { ++m_nCenterRaised; }
+    void CloseCenterWindow(CConferenceCenter&) override { m_pCenter.reset(); }
+
+    RecordedWindow* Window(const QString& name)
+    {
+        for (const auto& w : m_listWindows) {
+            if (w->conference->Name() == name)
+                return w.get();
+        }
+        return nullptr;
+    }
+
+    std::vector<std::unique_ptr<RecordedWindow>> m_listWindows;
+    QStringList m_listRaised;
+    std::vector<std::unique_ptr<CConferenceInvitation>> m_listInvitations;
+    QSet<QString> m_setPending;
+    std::unique_ptr<CConferenceCenter> m_pCenter;
+    bool m_bRefreshCenter = true;
+    int m_nCenterRaised = 0;
+};
+
+struct ConferenceWire : SignedOnSession
+{
+    ConferenceWire()
+    {
+        QObject::connect(&h.Session(), &CSessionWnd::connectionLost, &controller,
+                         &CConferenceController::OnConnectionLost);
+        QObject::connect(&h.Session(), &CSessionWnd::sessionEnded, &controller,
+                         &CConferenceController::OnSessionEnded);
+        QObject::connect(&h.Session(), &CSessionWnd::contactAwayChanged, &controller,
+                         &CConferenceController::OnContactAwayChanged);
+    }
+
+    // A command to a conference from a user (or the server when from is empty).
+    static std::unique_ptr<Packet> Chat(const QString& command, const QString& from,
+                                        const QStringList& texts)
+    {
+        return FromUser(command, from.isEmpty() ? QStringLiteral("SERVER") : from, texts);
+    }
+    // A marker the test posts itself: whatever the client sent before it arrives first.
+    QStringList SentUntilMarker()
+    {
+        Packet marker;
+        marker.AddHeader(QStringLiteral("SERVER"), QStringLiteral("MARKER"));
+        h.Session().PostPacket(marker, 1);
+        QStringList sent;
+        for (;;) {
+            const QStringList more = Sent(1);
+            if (more.isEmpty())
+                return sent << QStringLiteral("(no marker)");
+            for (const QString& line : more) {
+                if (line.startsWith(QLatin1String("MARKER")))
+                    return sent;
+                sent << line;
+            }
+        }
+    }
+
+    SessionConferenceLink link{h.Session(), h.m_ui};
+    RecordingConferenceUi ui;
+    QDateTime m_now = QDateTime(QDate(2026, 3, 4), QTime(15, 4, 5));
+    CConferenceController controller{{link, ui, h.m_sounds, *h.m_pSettings, [this] { return m_now; }}};
+};
