@@ -356,6 +356,7 @@ void CConferenceController::AcceptInvitation(CConferenceInvitation& invitation,
                                              bool bAlwaysAccept)
 {
     const InvitationData data = invitation.Data();
+    m_pendingInvitations.removeOne(&invitation);
     m_session.SetPref(LongPref::AlwaysAcceptChat, bAlwaysAccept ? 1 : 0);
     JoinConference(data.m_strName, data.m_strDescription, data.m_strPassword, false);
     m_ui.ClearPendingInvitation(data.m_strName);
@@ -364,6 +365,7 @@ void CConferenceController::AcceptInvitation(CConferenceInvitation& invitation,
 void CConferenceController::DeclineInvitation(CConferenceInvitation& invitation)
 {
     const InvitationData& data = invitation.Data();
+    m_pendingInvitations.removeOne(&invitation);
     const QString email = OwnEmail();
     const QString nickname = OwnNickname();
     PostPacket(*ConferencePackets::DenyInvite(data.m_strInviterEmail, data.m_strName, email,
@@ -386,6 +388,7 @@ void CConferenceController::OnCancelInvite(const Packet& p)
         if (invitation->Name() != name)
             continue;
         invitation->Withdraw();
+        m_pendingInvitations.removeOne(invitation);
         m_ui.ClearPendingInvitation(name);
         m_ui.CloseInvitation(*invitation);
     }
@@ -410,7 +413,7 @@ void CConferenceController::OnSessionEnded()
         m_ui.CloseConferenceWindow(*conference);
     CloseCenter();
     // An answer after sign-off would reach nobody.
-    const QList<CConferenceInvitation*> pending = m_pendingInvitations;
+    const QList<CConferenceInvitation*> pending = std::exchange(m_pendingInvitations, {});
     for (CConferenceInvitation* invitation : pending) {
         invitation->Withdraw();
         m_ui.ClearPendingInvitation(invitation->Name());

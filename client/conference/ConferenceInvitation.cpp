@@ -2,6 +2,8 @@
 
 #include "conference/ConferenceTexts.h"
 
+#include <utility>
+
 CConferenceInvitation::CConferenceInvitation(IInvitationHost& host, InvitationData data,
                                              bool bAlwaysAccept)
     : m_pHost(&host), m_data(std::move(data)), m_bAlwaysAccept(bAlwaysAccept)
@@ -25,8 +27,9 @@ void CConferenceInvitation::Accept(bool bAlwaysAccept)
     if (m_bAnswered)
         return;
     m_bAnswered = true;
-    if (m_pHost)
-        m_pHost->AcceptInvitation(*this, bAlwaysAccept);
+    // Answered, it is no longer the controller's to keep.
+    if (IInvitationHost* host = std::exchange(m_pHost, nullptr))
+        host->AcceptInvitation(*this, bAlwaysAccept);
 }
 
 void CConferenceInvitation::Decline()
@@ -34,6 +37,6 @@ void CConferenceInvitation::Decline()
     if (m_bAnswered)
         return;
     m_bAnswered = true;
-    if (m_pHost)
-        m_pHost->DeclineInvitation(*this);
+    if (IInvitationHost* host = std::exchange(m_pHost, nullptr))
+        host->DeclineInvitation(*this);
 }

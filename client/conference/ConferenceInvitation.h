@@ -46,7 +46,11 @@ public:
     // "No", or the dialog closed: the inviter hears that the user declined.
     void Decline();
     // Withdrawn by the inviter (or the session ended): no answer is sent any more.
-    void Withdraw() { m_bAnswered = true; }
+    void Withdraw()
+    {
+        m_bAnswered = true;
+        m_pHost = nullptr;
+    }
     bool IsAnswered() const { return m_bAnswered; }
     void Detach() { m_pHost = nullptr; }
 

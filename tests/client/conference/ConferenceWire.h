@@ -105,9 +105,23 @@ public:
     int m_nCenterRaised = 0;
 };
 
-struct ConferenceWire : SignedOnSession
+// A session signed on to the fake server, as the conferences reach it.
+struct ConferenceSession : SignedOnSession
 {
-    ConferenceWire()
+    // Signs on as ann with the nickname "Ann".
+    bool SignOnAsAnn()
+    {
+        if (!SignOn())
+            return false;
+        Dispatch(ServerPacket(QStringLiteral("USERINFO")).Str(kAnn).Str(QStringLiteral("Ann")).Take());
+        if (!server.WaitForCommand(QStringLiteral("REQUESTLONGPREFS")))
+            return false;
+        m_nSeen = server.PacketCount();
+        return h.Session().OwnNickname() == QStringLiteral("Ann");
+    }
+
+    // The session's news reach the controller.
+    void Connect(CConferenceController& controller)
     {
         QObject::connect(&h.Session(), &CSessionWnd::connectionLost, &controller,
                          &CConferenceController::OnConnectionLost);
@@ -142,8 +156,20 @@ struct ConferenceWire : SignedOnSession
         }
     }
 
+    CConferenceController::Services Services(IConferenceUi& ui)
+    {
+        return {link, ui, h.m_sounds, *h.m_pSettings, [this] { return m_now; }};
+    }
+
     SessionConferenceLink link{h.Session(), h.m_ui};
-    RecordingConferenceUi ui;
     QDateTime m_now = QDateTime(QDate(2026, 3, 4), QTime(15, 4, 5));
-    CConferenceController controller{{link, ui, h.m_sounds, *h.m_pSettings, [this] { return m_now; }}};
+};
+
+// The controller over recording windows.
+struct ConferenceWire : ConferenceSession
+{
+    ConferenceWire() { Connect(controller); }
+
+    RecordingConferenceUi ui;
+    CConferenceController controller{Services(ui)};
 };

@@ -10,18 +10,6 @@ using CW = ConferenceWire;
 
 namespace {
 
-// Signed on as ann with the nickname "Ann".
-bool SignOnAsAnn(CW& w)
-{
-    if (!w.SignOn())
-        return false;
-    w.Dispatch(ServerPacket(QStringLiteral("USERINFO")).Str(CW::kAnn).Str(QStringLiteral("Ann")).Take());
-    if (!w.server.WaitForCommand(QStringLiteral("REQUESTLONGPREFS")))
-        return false;
-    w.m_nSeen = w.server.PacketCount();
-    return w.h.Session().OwnNickname() == QStringLiteral("Ann");
-}
-
 // The server answers the center's requests with these lists.
 void AnswerCenterRequests(CW& w, const QStringList& publicNames, const QStringList& userFields)
 {
@@ -71,7 +59,7 @@ private slots:
 void TestConferenceController::commandsReachTheWindowWhateverTheCase()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("Room"), QStringLiteral("Room (Public)"),
                                 QString(), true);
     QCOMPARE(w.Sent(1), QStringList{"CHATSUBSCRIBE server Room Ann  1"});
@@ -96,7 +84,7 @@ void TestConferenceController::commandsReachTheWindowWhateverTheCase()
 void TestConferenceController::commandForUnknownNameIsDropped()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("Room"), QStringLiteral("Room (Public)"),
                                 QString(), true);
     RecordedWindow* room = w.ui.Window(QStringLiteral("Room"));
@@ -112,7 +100,7 @@ void TestConferenceController::commandForUnknownNameIsDropped()
 void TestConferenceController::joiningAnOpenConferenceOnlyRaisesIt()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.OpenLobby();
     w.controller.JoinConference(QStringLiteral("conference center"), QStringLiteral("x"),
                                 QString(), true);
@@ -127,7 +115,7 @@ void TestConferenceController::joiningAnOpenConferenceOnlyRaisesIt()
 void TestConferenceController::privateConferenceSubscribesThenInvites()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     // Started from a contact: the invitation carries three parameters; the user is skipped.
     const QString name = w.controller.StartPrivateConference(
         {{QStringLiteral("ANN@example.com"), QStringLiteral("Ann")},
@@ -157,7 +145,7 @@ void TestConferenceController::privateConferenceSubscribesThenInvites()
 void TestConferenceController::ownLineShowsWhenTheServerRelaysIt()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("Room"), QStringLiteral("Room"), QString(), true);
     RecordedWindow* room = w.ui.Window(QStringLiteral("Room"));
     w.Dispatch(CW::Chat(QStringLiteral("CHATANNOUNCE"), QString(),
@@ -177,7 +165,7 @@ void TestConferenceController::ownLineShowsWhenTheServerRelaysIt()
 void TestConferenceController::invitationWaitsForAnAnswer()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     const QString sound = w.h.m_dir.filePath(QStringLiteral("invite.wav"));
     QFile(sound).open(QIODevice::WriteOnly);
     w.h.m_pSettings->Set(SettingKey::ConfSound, sound);
@@ -211,7 +199,7 @@ void TestConferenceController::invitationWaitsForAnAnswer()
 void TestConferenceController::alwaysAcceptOpensWithoutDialog()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.h.Session().SetPref(LongPref::AlwaysAcceptChat, 1);
     QCOMPARE(w.Sent(1), QStringList{"NEWLONGPREFS server Always Accept Chat 1"});
     w.Dispatch(CW::Chat(QStringLiteral("CHATINVITE"), CW::kBob,
@@ -228,7 +216,7 @@ void TestConferenceController::alwaysAcceptOpensWithoutDialog()
 void TestConferenceController::acceptingRaisesAnOpenConference()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("Priv"), QStringLiteral("Priv (Private)"),
                                 QStringLiteral("pw"), false);
     w.Dispatch(CW::Chat(QStringLiteral("CHATINVITE"), CW::kBob,
@@ -245,7 +233,7 @@ void TestConferenceController::acceptingRaisesAnOpenConference()
 void TestConferenceController::declineTellsInviterAndServer()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.Dispatch(CW::Chat(QStringLiteral("CHATINVITE"), CW::kBob,
                         {QStringLiteral("Priv"), QStringLiteral("Bob"), QStringLiteral("x")}));
     CConferenceInvitation& invitation = *w.ui.m_listInvitations[0];
@@ -262,7 +250,7 @@ void TestConferenceController::declineTellsInviterAndServer()
 void TestConferenceController::cancelInviteComparesNamesExactly()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     for (int i = 0; i < 2; ++i)
         w.Dispatch(CW::Chat(QStringLiteral("CHATINVITE"), CW::kBob,
                             {QStringLiteral("Priv"), QStringLiteral("Bob"), QStringLiteral("x")}));
@@ -283,7 +271,7 @@ void TestConferenceController::cancelInviteComparesNamesExactly()
 void TestConferenceController::preferenceToggleReachesSessionAndLaterWindows()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("A"), QStringLiteral("A"), QString(), true);
     w.ui.Window(QStringLiteral("A"))->conference->Flip(ConferenceToggle::OnTop);
     QCOMPARE(w.h.Session().GetPref(LongPref::ChatOnTop), 1);
@@ -297,7 +285,7 @@ void TestConferenceController::preferenceToggleReachesSessionAndLaterWindows()
 void TestConferenceController::centerListsAndTheirUpdates()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     AnswerCenterRequests(w, {QStringLiteral("zeta"), QStringLiteral("Alpha")},
                          {QStringLiteral("Bob"), CW::kBob, QStringLiteral("1"), QStringLiteral("0"),
                           QStringLiteral("d"), QStringLiteral("amy"), QStringLiteral("amy@x"),
@@ -334,7 +322,7 @@ void TestConferenceController::centerListsAndTheirUpdates()
 void TestConferenceController::replyWithoutItsWaitOnlyFillsTheBuffer()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.Dispatch(ServerPacket(QStringLiteral("PUBLICCHATS")).Str(QStringLiteral("late")).Take());
     w.Dispatch(ServerPacket(QStringLiteral("CHATUSERS")).Str(QStringLiteral("x")).Take());
     QCOMPARE(w.controller.PublicConferenceNames(), QStringList{"late"});
@@ -345,7 +333,7 @@ void TestConferenceController::replyWithoutItsWaitOnlyFillsTheBuffer()
 void TestConferenceController::closingAWindowUnsubscribes()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("A"), QStringLiteral("A"), QString(), true);
     w.controller.JoinConference(QStringLiteral("B"), QStringLiteral("B"), QString(), true);
     // A dead window still leaves the conference when it closes.
@@ -363,7 +351,7 @@ void TestConferenceController::closingAWindowUnsubscribes()
 void TestConferenceController::connectionLossEndsEveryWindow()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     AnswerCenterRequests(w, {}, {});
     w.controller.JoinConference(QStringLiteral("A"), QStringLiteral("A"), QString(), true);
     w.controller.OpenCenter();
@@ -383,7 +371,7 @@ void TestConferenceController::connectionLossEndsEveryWindow()
 void TestConferenceController::signOffClosesOpenWindowsAndInvitations()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("A"), QStringLiteral("A"), QString(), true);
     w.controller.JoinConference(QStringLiteral("Dead"), QStringLiteral("D"), QString(), true);
     w.Dispatch(CW::Chat(QStringLiteral("CHATERROR"), QString(),
@@ -404,7 +392,7 @@ void TestConferenceController::signOffClosesOpenWindowsAndInvitations()
 void TestConferenceController::awayAndBackReachMembers()
 {
     CW w;
-    QVERIFY(SignOnAsAnn(w));
+    QVERIFY(w.SignOnAsAnn());
     w.controller.JoinConference(QStringLiteral("A"), QStringLiteral("A"), QString(), true);
     w.Dispatch(CW::Chat(QStringLiteral("CHATANNOUNCE"), QString(),
                         {QStringLiteral("A"), CW::kBob, QStringLiteral("Bob")}));
