@@ -2,7 +2,7 @@
 
 #include "conference/ConferenceProtocol.h"
 #include "conference/ConferenceTexts.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 namespace {
 

@@ -5,14 +5,20 @@
 #include "conference/ConferenceProtocol.h"
 #include "conference/ConferenceTexts.h"
 #include "session/SessionWnd.h"
-#include "shell/EventSound.h"
-#include "shell/MessageId.h"
+#include "core/EventSound.h"
+#include "core/MessageId.h"
 
 CConferenceController::CConferenceController(Services services, QObject* parent)
     : QObject(parent), m_session(services.session), m_ui(services.ui), m_sounds(services.sounds),
       m_settings(services.settings), m_fnNow(std::move(services.now))
 {
     InstallHandlers();
+    CSessionEvents& events = m_session.Events();
+    connect(&events, &CSessionEvents::connectionLost, this,
+            &CConferenceController::OnConnectionLost);
+    connect(&events, &CSessionEvents::sessionEnded, this, &CConferenceController::OnSessionEnded);
+    connect(&events, &CSessionEvents::contactAwayChanged, this,
+            &CConferenceController::OnContactAwayChanged);
 }
 
 CConferenceController::~CConferenceController()

@@ -2,15 +2,15 @@
 
 // The session's side of conferences: the handlers of the CHAT command words, the registry of
 // open conference windows, starting and joining conferences, invitations both ways, and the
-// conference center's requests. It installs its handlers on the session at construction and
-// reaches the windows through IConferenceUi, which the widget layer implements and tests
-// record.
+// conference center's requests. It installs its handlers on the session at construction, hears
+// the session's events (connection lost, sign-off, away and back) and reaches the windows
+// through IConferenceUi, which the widget layer implements and tests record.
 
 #include "conference/Conference.h"
 #include "conference/ConferenceCenter.h"
 #include "conference/ConferenceInvitation.h"
-#include "conference/ConferenceSession.h"
 #include "conference/OpenConferences.h"
+#include "session/SessionLink.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -60,7 +60,7 @@ class CConferenceController : public QObject,
 public:
     struct Services
     {
-        IConferenceSession& session;
+        ISessionLink& session;
         IConferenceUi& ui;
         ISoundPlayer& sounds;
         const CSettingsStore& settings;
@@ -113,7 +113,7 @@ public:
     const QStringList& PublicConferenceNames() const { return m_publicConferenceNames; }
     const QStringList& ConferenceUserFields() const { return m_conferenceUserFields; }
 
-    // --- What the session tells ---------------------------------------------------------------
+    // --- What the session tells (connected at construction) -----------------------------------
     // The connection dropped: every window shows it and ends; the center goes.
     void OnConnectionLost();
     // The user signed off: every open window goes (dead ones stay), so do the center and the
@@ -169,7 +169,7 @@ private:
     void OnNewPublicChat(const Packet& p);
     void OnRemovePublicChat(const Packet& p);
 
-    IConferenceSession& m_session;
+    ISessionLink& m_session;
     IConferenceUi& m_ui;
     ISoundPlayer& m_sounds;
     const CSettingsStore& m_settings;

@@ -1,7 +1,7 @@
 #include "conference/widgets/ConferenceCenterDlg.h"
 
 #include "conference/widgets/CreateConferenceDlg.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -7,7 +7,7 @@
 #include "conference/widgets/ConferencePeopleList.h"
 #include "conference/widgets/PickNamesDlg.h"
 #include "messaging/MessagingTexts.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
 

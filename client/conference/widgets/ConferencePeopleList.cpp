@@ -1,6 +1,6 @@
 #include "conference/widgets/ConferencePeopleList.h"
 
-#include "contacts/ContactCommands.h"
+#include "contacts/commands/ContactCommands.h"
 #include "ui/IconStore.h"
 
 #include <QContextMenuEvent>

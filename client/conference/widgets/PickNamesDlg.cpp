@@ -1,6 +1,6 @@
 #include "conference/widgets/PickNamesDlg.h"
 
-#include "messaging/ContactCheckList.h"
+#include "messaging/widgets/ContactCheckList.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

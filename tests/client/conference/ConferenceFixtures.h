@@ -6,7 +6,7 @@
 #include "MessagingFixtures.h"
 
 #include "conference/Conference.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QHash>
 #include <QStringList>

@@ -14,33 +14,6 @@
 #include <memory>
 #include <vector>
 
-// The session as the conferences see it.
-class SessionConferenceLink : public IConferenceSession
-{
-public:
-    SessionConferenceLink(CSessionWnd& session, ISessionUi& ui) : m_session(session), m_ui(ui) {}
-    void PostPacket(const Packet& packet, int queueStatus) override
-    {
-        m_session.PostPacket(packet, queueStatus);
-    }
-    qint32 GetPref(LongPref pref) const override { return m_session.GetPref(pref); }
-    void SetPref(LongPref pref, qint32 value) override { m_session.SetPref(pref, value); }
-    void SetCommandHandler(Command command, CommandHandler handler) override
-    {
-        m_session.SetCommandHandler(command, std::move(handler));
-    }
-    QString UserEmail() const override { return m_session.UserEmail(); }
-    QString OwnNickname() const override { return m_session.OwnNickname(); }
-    bool IsSignedOn() const override { return m_session.IsSignedOn(); }
-    bool IsReconnecting() const override { return m_session.IsReconnecting(); }
-    bool RunWaitDialog() override { return m_ui.RunWaitDialog(); }
-    void CloseWaitDialog() override { m_ui.CloseWaitDialog(); }
-
-private:
-    CSessionWnd& m_session;
-    ISessionUi& m_ui;
-};
-
 // Each window is a recording view over the conference it owns.
 struct RecordedWindow
 {
@@ -120,17 +93,6 @@ struct ConferenceSession : SignedOnSession
         return h.Session().OwnNickname() == QStringLiteral("Ann");
     }
 
-    // The session's news reach the controller.
-    void Connect(CConferenceController& controller)
-    {
-        QObject::connect(&h.Session(), &CSessionWnd::connectionLost, &controller,
-                         &CConferenceController::OnConnectionLost);
-        QObject::connect(&h.Session(), &CSessionWnd::sessionEnded, &controller,
-                         &CConferenceController::OnSessionEnded);
-        QObject::connect(&h.Session(), &CSessionWnd::contactAwayChanged, &controller,
-                         &CConferenceController::OnContactAwayChanged);
-    }
-
     // A command to a conference from a user (or the server when from is empty).
     static std::unique_ptr<Packet> Chat(const QString& command, const QString& from,
                                         const QStringList& texts)
@@ -158,18 +120,15 @@ struct ConferenceSession : SignedOnSession
 
     CConferenceController::Services Services(IConferenceUi& ui)
     {
-        return {link, ui, h.m_sounds, *h.m_pSettings, [this] { return m_now; }};
+        return {h.Session(), ui, h.m_sounds, *h.m_pSettings, [this] { return m_now; }};
     }
 
-    SessionConferenceLink link{h.Session(), h.m_ui};
     QDateTime m_now = QDateTime(QDate(2026, 3, 4), QTime(15, 4, 5));
 };
 
 // The controller over recording windows.
 struct ConferenceWire : ConferenceSession
 {
-    ConferenceWire() { Connect(controller); }
-
     RecordingConferenceUi ui;
     CConferenceController controller{Services(ui)};
 };

@@ -14,8 +14,8 @@
 #include "conference/widgets/ConferenceWindows.h"
 #include "conference/widgets/CreateConferenceDlg.h"
 #include "conference/widgets/PickNamesDlg.h"
-#include "contacts/ContactCommands.h"
-#include "messaging/ContactCheckList.h"
+#include "contacts/commands/ContactCommands.h"
+#include "messaging/widgets/ContactCheckList.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
 
@@ -63,7 +63,6 @@ public:
 // The controller over the real windows.
 struct Windows : ConferenceSession
 {
-    Windows() { Connect(real); }
     RecordingDesk desk;
     CConferenceWindows windows{desk, *h.m_pSettings};
     CConferenceController real{Services(windows)};
