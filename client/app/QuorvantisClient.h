@@ -8,6 +8,7 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
@@ -48,6 +49,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CConferenceController& Conferences() { return m_conferences; }
 
 private:
     ClientServices m_services;
@@ -56,5 +58,6 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
-    // Conferences, file transfers and the preferences sheet add their controllers here.
+    CConferenceController m_conferences;
+    // File transfers and the preferences sheet add their controllers here.
 };

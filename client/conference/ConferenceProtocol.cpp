@@ -1,5 +1,7 @@
 #include "conference/ConferenceProtocol.h"
 
+#include "contacts/commands/ContactCommands.h"
+
 #include <initializer_list>
 
 namespace ConferencePackets {
@@ -35,7 +37,7 @@ std::unique_ptr<Packet> Unsubscribe(const QString& name)
 
 std::unique_ptr<Packet> WaitFor(const QString& name, const QString& email, const QString& nickname)
 {
-    return Make(kServer, "CHATWAITFOR", {name, email, nickname});
+    return ContactCommands::MakeChatWaitFor(name, email, nickname);
 }
 
 std::unique_ptr<Packet> WaitForCancel(const QString& name, const QString& email,
@@ -83,7 +85,7 @@ std::unique_ptr<Packet> Invite(const QString& invitee, const QString& name,
                                const QString& ownNickname, const QString& description,
                                const QString& password, bool bWithPassword)
 {
-    auto packet = Make(invitee, "CHATINVITE", {name, ownNickname, description});
+    auto packet = ContactCommands::MakeChatInvite(invitee, name, ownNickname, description);
     if (bWithPassword)
         packet->AddStringParam(password);
     return packet;

@@ -1,5 +1,7 @@
 #include "conference/ConferenceTexts.h"
 
+#include "contacts/commands/ContactCommands.h"
+
 #include <QCoreApplication>
 
 namespace ConferenceText {
@@ -24,14 +26,15 @@ QString InvitingSuffix()
     return Tr(" (Inviting...)");
 }
 
+// The contact commands name the conferences they start; the texts live there.
 QString PrivateConference()
 {
-    return Tr("Private Conference");
+    return ContactCommands::PrivateConferenceTitle();
 }
 
 QString PrivateGroupConference()
 {
-    return Tr("Private Group Conference");
+    return ContactCommands::GroupConferenceTitle();
 }
 
 QString PublicDescription(const QString& name)

@@ -135,3 +135,8 @@ void CConferenceWindows::CloseCenterWindow(CConferenceCenter&)
     if (m_pCenter)
         m_pCenter->close();
 }
+
+CConferenceCenterDlg* CConferenceWindows::CenterWindow() const
+{
+    return m_pCenter.data();
+}

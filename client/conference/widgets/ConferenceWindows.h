@@ -38,7 +38,7 @@ public:
     CConferenceDlg* WindowOf(const CConference& conference) const;
     QList<CConferenceDlg*> Windows() const;
     QList<CConferenceInviteDlg*> InvitationDialogs() const;
-    CConferenceCenterDlg* CenterWindow() const { return m_pCenter; }
+    CConferenceCenterDlg* CenterWindow() const;
 
     // IConferenceUi
     void OpenConferenceWindow(std::unique_ptr<CConference> conference) override;

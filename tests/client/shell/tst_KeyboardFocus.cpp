@@ -244,7 +244,8 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
     // Conference, Find and Add wait for their windows and are disabled.
     QTest::newRow("main window")
         << "main window"
-        << QStringList{"Contacts", "Show Offline", "Advertisement", "Status", "Away"} << "";
+        << QStringList{"Contacts", "Show Offline", "Conference", "Advertisement", "Status", "Away"}
+        << "";
     QTest::newRow("login") << "login"
                            << QStringList{"Email", "Password", "Save Password", "Auto logon",
                                           "OK", "New User...", "Cancel"}
@@ -273,7 +274,7 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
                               << "OK";
     QTest::newRow("message window")
         << "message window"
-        << QStringList{"Message", "Block", "Forw", "Reply", "Close"} << "Close";
+        << QStringList{"Message", "Conf", "Block", "Forw", "Reply", "Close"} << "Close";
     QTest::newRow("log") << "log"
                          << QStringList{"Messages", "Save...", "Search text", "Search", "Done",
                                         "Remove"}
