@@ -102,6 +102,7 @@ QString Write(const ChatRuns& input)
     QString out;
     out.reserve(total * 2);
     QString lastFace = kArial;
+    int lastTwips = ChatCharFormat::kDefaultTwips;
     bool fontTag = false;
     bool bold = false;
     bool italic = false;
@@ -130,9 +131,12 @@ QString Write(const ChatRuns& input)
             if (f.m_nTwips != ChatCharFormat::kDefaultTwips)
                 out += QString::asprintf("<SIZE=+%d>", (f.m_nTwips - ChatCharFormat::kDefaultTwips) /
                                                            ChatCharFormat::kTwipsPerStep);
-            else if (fontTag)
+            else if (fontTag || lastTwips != ChatCharFormat::kDefaultTwips)
+                // Also after a character of another size: without it the reader would keep
+                // that size for the rest of the line.
                 out += QLatin1String("</SIZE>");
             lastFace = f.m_strFace;
+            lastTwips = f.m_nTwips;
             bold = f.m_bBold;
             italic = f.m_bItalic;
             underline = f.m_bUnderline;

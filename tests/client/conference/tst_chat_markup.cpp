@@ -107,6 +107,10 @@ void TestChatMarkup::write_data()
     QTest::newRow("face returns to Arial")
         << ChatRuns{{QStringLiteral("a"), times}, {QStringLiteral("bc"), arial}}
         << QStringLiteral("<FONT=Times New Roman></SIZE>a<FONT=Arial></SIZE>b</FONT>c");
+    QTest::newRow("size returns to 10 points")
+        << ChatRuns{{QStringLiteral("a"), Format(QStringLiteral("Arial"), 12)},
+                    {QStringLiteral("bc"), arial}}
+        << QStringLiteral("<SIZE=+2>a</SIZE>bc");
     QTest::newRow("a pasted 22-point character")
         << ChatRuns{{QStringLiteral("x"), Format(QStringLiteral("Arial"), 22)}}
         << QStringLiteral("<SIZE=+12>x");
@@ -190,6 +194,7 @@ void TestChatMarkup::writtenTextReadsBackWithItsFormats()
         {QStringLiteral("plain "), Format()},
         {QStringLiteral("bold"), Format(QStringLiteral("Arial"), 10, "B")},
         {QStringLiteral(" big"), Format(QStringLiteral("Arial"), 19, "I")},
+        {QStringLiteral(" small"), Format(QStringLiteral("Arial"), 10, "I")},
         {QStringLiteral(" mono"), Format(QStringLiteral("Courier New"), 10, "U")},
         {QStringLiteral(" back"), Format()},
     };
