@@ -52,9 +52,19 @@ CConferenceCenterDlg::CConferenceCenterDlg(std::unique_ptr<CConferenceCenter> ce
     m_pPublic->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pUsers = MakeList({tr("Nickname"), tr("Email")}, {100, 200}, this);
     m_pUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pPublic->setAccessibleName(tr("Public Conferences"));
+    m_pUsers->setAccessibleName(tr("Users"));
     m_pJoin = new QPushButton(tr("Join"), this);
     m_pCreate = new QPushButton(tr("Create"), this);
     m_pClose = new QPushButton(tr("Close"), this);
+    // Enter joins the conference selected; the buttons read from left to right.
+    for (QPushButton* button : {m_pJoin, m_pCreate, m_pClose})
+        button->setAutoDefault(false);
+    m_pJoin->setDefault(true);
+    setTabOrder(m_pPublic, m_pUsers);
+    setTabOrder(m_pUsers, m_pCreate);
+    setTabOrder(m_pCreate, m_pJoin);
+    setTabOrder(m_pJoin, m_pClose);
 
     connect(m_pJoin, &QPushButton::clicked, this, &CConferenceCenterDlg::Join);
     connect(m_pCreate, &QPushButton::clicked, this, &CConferenceCenterDlg::Create);

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -101,6 +102,18 @@ CConferenceDlg::CConferenceDlg(std::unique_ptr<CConference> conference, IConfere
                        kSendSize, kSendSize);
     BuildFormatBar();
     BuildMenus();
+    m_pTranscript->setAccessibleName(tr("Transcript"));
+    m_pPeople->setAccessibleName(tr("People"));
+    m_pInput->setAccessibleName(tr("Message"));
+    // Enter belongs to the input box: no button of the window is a default one.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    // Reading order: the transcript, the people, the format bar, then the line being written.
+    QWidget* order[] = {m_pTranscript, m_pPeople,  m_formatButtons[kBold],
+                        m_formatButtons[kItalic], m_formatButtons[kUnderline],
+                        m_pFontBox,    m_pSizeBox, m_pJoin, m_pInput, m_pSend};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(m_pSend, &QPushButton::clicked, this, [this] {
         Send();

@@ -31,6 +31,9 @@ CConferenceInviteDlg::CConferenceInviteDlg(std::unique_ptr<CConferenceInvitation
     m_pYes = new QPushButton(tr("Yes"), this);
     m_pNo = new QPushButton(tr("No"), this);
     m_pYes->setDefault(true);
+    setTabOrder(m_pYes, m_pNo);
+    setTabOrder(m_pNo, m_pAlways);
+    m_pYes->setFocus(); // the answer, once the user turns to the dialog
 
     connect(m_pYes, &QPushButton::clicked, this, [this] {
         m_pInvitation->Accept(m_pAlways->isChecked());

@@ -12,6 +12,7 @@ CPickNamesDlg::CPickNamesDlg(const QString& prompt, const ConferencePersons& con
 {
     setWindowTitle(tr("Pick Names"));
     m_pList = new CContactCheckList(this);
+    m_pList->setAccessibleName(tr("Names"));
     RecipientList recipients;
     for (const ConferencePerson& person : contacts)
         recipients.append({person.m_strEmail, person.m_strNickname});
