@@ -44,7 +44,6 @@ CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings
     m_timerMailboxPoll.setInterval(m_timings.mailboxPollMs);
     connect(&m_timerIdleSample, &QTimer::timeout, this, &CSessionWnd::OnIdleSampleTimer);
     connect(&m_timerReconnect, &QTimer::timeout, this, &CSessionWnd::OnReconnectTimer);
-    connect(&m_timerKeepAlive, &QTimer::timeout, this, &CSessionWnd::OnKeepAliveTimer);
     connect(&m_timerMailboxPoll, &QTimer::timeout, this, &CSessionWnd::DrainNotifications);
 
     m_listRecentUsers = m_settings.RecentUsers();
@@ -146,7 +145,9 @@ void CSessionWnd::DrainNotifications()
         return;
     }
     m_bHandlingNotification = true;
-    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); });
+    // A burst is taken in slices, so paints, timers and input run between them.
+    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); },
+                    QDeadlineTimer(kDrainSliceMs));
     m_bHandlingNotification = false;
 }
 

@@ -84,6 +84,8 @@ public:
     static constexpr int kTimerKeepAlive = 1048;
     static constexpr int kTimerMailboxPoll = 1089;
     static constexpr int kMaxReconnectAttempts = 50;
+    // A drain of the notification mailbox hands over items for at most this long.
+    static constexpr int kDrainSliceMs = 8;
     static constexpr int kPointerSlackPixels = 5; // pointer moves up to this are not activity
     // Success code of the registration's connect request: nothing follows it.
     static constexpr qint32 NTF_REGISTER_CONNECTED = 1108;
@@ -190,14 +192,14 @@ public:
     // The timers, for the windows and the tests to look at.
     const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
     const QTimer& ReconnectTimer() const { return m_timerReconnect; }
-    const QTimer& KeepAliveTimer() const { return m_timerKeepAlive; }
+    // The keep-alive period the socket thread runs (timer 1048 there); 0 while it is off.
+    int KeepAliveIntervalMs() const { return m_nKeepAliveMs; }
     const QTimer& MailboxPollTimer() const { return m_timerMailboxPoll; }
 
 public Q_SLOTS:
     void DrainNotifications();
     void OnIdleSampleTimer(); // timer 1029
     void OnReconnectTimer();  // timer 1047
-    void OnKeepAliveTimer();  // timer 1048
 
 protected:
     bool event(QEvent* e) override;
@@ -235,6 +237,8 @@ private:
     void OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets);
     void StartSignedOnTimers();
     void StopAllTimers();
+    void StartKeepAlive();
+    void StopKeepAlive();
     void RememberRecentUser();
     void SendRequestLoggedOn();
     QStringList UniqueContactEmails() const;
@@ -324,6 +328,6 @@ private:
 
     QTimer m_timerIdleSample;  // 1029: idle sampling
     QTimer m_timerReconnect;   // 1047: next reconnection attempt, one shot
-    QTimer m_timerKeepAlive;   // 1048: PING
+    int m_nKeepAliveMs = 0;    // 1048: PING, on the socket thread
     QTimer m_timerMailboxPoll; // 1089: drain the notification mailbox
 };

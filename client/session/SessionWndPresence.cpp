@@ -44,7 +44,7 @@ void CSessionWnd::OnLogoff(const Packet& p)
 
 void CSessionWnd::OnAway(const Packet& p)
 {
-    m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.Text());
+    m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.ShortText());
     emit m_events.contactAwayChanged(p.m_strFrom, true);
 }
 
@@ -67,19 +67,19 @@ void CSessionWnd::OnBlockList(const Packet& p)
 
 void CSessionWnd::OnNickname(const Packet& p)
 {
-    m_strOwnNickname = IncomingParams::TextParam{p}.Text();
+    m_strOwnNickname = IncomingParams::TextParam{p}.Name();
     PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
 }
 
 void CSessionWnd::OnAwayMessage(const Packet& p)
 {
-    m_strOwnAwayMessage = IncomingParams::TextParam{p}.Text();
+    m_strOwnAwayMessage = IncomingParams::TextParam{p}.ShortText();
     PostCommand(kServer, QStringLiteral("REQUESTPERSONALMESSAGE"));
 }
 
 void CSessionWnd::OnPersonalMessage(const Packet& p)
 {
-    m_strOwnPersonalMessage = IncomingParams::TextParam{p}.Text();
+    m_strOwnPersonalMessage = IncomingParams::TextParam{p}.ShortText();
     PostCommand(kServer, QStringLiteral("REQUESTNICKNAME"));
 }
 

@@ -149,19 +149,15 @@ void CSessionWnd::ChangePassword(const QString& newPassword)
 
 void CSessionWnd::StartSignedOnTimers()
 {
-    int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
-    if (proxyTimeout <= 0)
-        proxyTimeout = 120; // a zero period would send PING without pause
-    m_timerKeepAlive.setInterval(proxyTimeout * m_timings.keepAliveUnitMs);
     m_timerIdleSample.start();
-    m_timerKeepAlive.start();
+    StartKeepAlive();
     m_timerMailboxPoll.start();
 }
 
 void CSessionWnd::StopAllTimers()
 {
     m_timerReconnect.stop();
-    m_timerKeepAlive.stop();
+    StopKeepAlive();
     m_timerMailboxPoll.stop();
     m_timerIdleSample.stop();
 }
@@ -266,11 +262,14 @@ void CSessionWnd::OnGroup(const Packet& p)
         index = 0;
     if (index >= 0)
         expanded = m_listPendingGroupFlags.takeAt(index).expanded;
+    // A GROUP nobody asked for cannot hold the screen with a list of any length.
+    const int nContacts = index >= 0 ? in.ContactCount()
+                                     : qMin(in.ContactCount(), PeerLimit::kUnaskedGroupContacts);
 
     {
         const CContactList::UpdateBatch batch(m_contacts); // one relayout for the whole group
         m_contacts.AddGroup(name, expanded);
-        for (int i = 0; i < in.ContactCount(); ++i)
+        for (int i = 0; i < nContacts; ++i)
             m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
     }
 
@@ -358,7 +357,7 @@ void CSessionWnd::LogOff()
 {
     m_ui.SetStatus(SessionTexts::LoggingOff(), true, 0);
     m_ui.SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
-    m_timerKeepAlive.stop();
+    StopKeepAlive();
     m_timerMailboxPoll.stop();
     m_ui.CloseWindow(SessionWindow::FileTransfer);
     if (m_bAwayState)

@@ -1,4 +1,4 @@
-// Keeping the connection: the keep-alive PING, and the reconnection cycle that restores a
+// Keeping the connection: the keep-alive PING (sent by the socket thread), and the reconnection cycle that restores a
 // dropped connection without a new sign-on. Messages queued meanwhile stay in the socket
 // thread's send queue and follow the RECONNECT of the connection that succeeds.
 
@@ -16,9 +16,23 @@ const QString kServer = QStringLiteral("SERVER");
 
 } // namespace
 
-void CSessionWnd::OnKeepAliveTimer()
+void CSessionWnd::StartKeepAlive()
 {
-    PostCommand(kServer, QStringLiteral("PING"));
+    int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
+    if (proxyTimeout <= 0)
+        proxyTimeout = 120; // a zero period would send PING without pause
+    m_nKeepAliveMs = proxyTimeout * m_timings.keepAliveUnitMs;
+    Packet ping;
+    ping.AddHeader(kServer, QStringLiteral("PING"));
+    // The socket thread sends it: a window thread busy with a long text or a modal box must
+    // not let the server time the connection out.
+    m_pSocketThread->SetKeepAlive(WireCopy(ping, 1), m_nKeepAliveMs);
+}
+
+void CSessionWnd::StopKeepAlive()
+{
+    m_nKeepAliveMs = 0;
+    m_pSocketThread->SetKeepAlive(nullptr, 0);
 }
 
 void CSessionWnd::OnConnectionLost()

@@ -423,7 +423,7 @@ void TestSessionDispatch::staleVerdictsAreIgnored()
     SessionHarness h;
     h.Session().Dispatch(ServerPacket(QStringLiteral("accept")).Take());
     QVERIFY(!h.Session().IsSignedOn());
-    QVERIFY(!h.Session().KeepAliveTimer().isActive());
+    QVERIFY(h.Session().KeepAliveIntervalMs() == 0);
     QVERIFY(!h.m_ui.m_bMenusEnabled);
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("wrongpassword")).Str(QStringLiteral("no")).Take());

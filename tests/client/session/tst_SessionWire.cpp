@@ -224,8 +224,8 @@ void TestSessionWire::signOnChain()
     QCOMPARE(w.h.RememberedPassword(), QStringLiteral("secret"));
 
     QVERIFY(s.IdleSampleTimer().isActive());
-    QVERIFY(s.KeepAliveTimer().isActive());
-    QCOMPARE(s.KeepAliveTimer().interval(), 120 * 1000);
+    QVERIFY(s.KeepAliveIntervalMs() > 0);
+    QCOMPARE(s.KeepAliveIntervalMs(), 120 * 1000);
     QVERIFY(s.MailboxPollTimer().isActive());
     QCOMPARE(s.MailboxPollTimer().interval(), 1000);
 }
@@ -304,7 +304,7 @@ void TestSessionWire::killSignsOff()
     QCOMPARE(w.h.m_ui.m_selected, StatusEntry::Offline);
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
     QVERIFY(!w.h.Session().ReconnectTimer().isActive());
-    QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
+    QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 0);
 }
 
 void TestSessionWire::logOffSendsNothing_data()
@@ -459,10 +459,10 @@ void TestSessionWire::pingCadence()
     w.m_bSkipPings = true;
     w.h.m_pSettings->Set(SettingKey::ProxyTimeout, 30);
     QVERIFY(w.SignOnFully());
-    QCOMPARE(w.h.Session().KeepAliveTimer().interval(), 30 * 2);
+    QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 30 * 2);
     QTRY_VERIFY(CountOf(w.server.Commands(), QStringLiteral("PING")) >= 3);
     w.h.Session().LogOff();
-    QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
+    QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 0);
 }
 
 void TestSessionWire::idleAwayAndBack()
@@ -546,7 +546,7 @@ void TestSessionWire::reconnectionKeepsQueuedMessages()
     QVERIFY(!s.IsReconnecting());
     QCOMPARE(w.h.m_ui.m_listTrayIcons.last(), TrayIcon::Online);
     QVERIFY(s.IdleSampleTimer().isActive());
-    QVERIFY(s.KeepAliveTimer().isActive());
+    QVERIFY(s.KeepAliveIntervalMs() > 0);
     QVERIFY(s.MailboxPollTimer().isActive());
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::Reconnecting()); // until someone sets one
 }
