@@ -8,6 +8,7 @@
 #include "net/SocketThread.h"
 #include "session/SessionTexts.h"
 
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void batchPacedByNextPref();
     void emptyBatchSendsNothing();
     void pingCadence();
+    void pingsGoOnWhileTheWindowThreadIsBusy();
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
@@ -463,6 +465,25 @@ void TestSessionWire::pingCadence()
     QTRY_VERIFY(CountOf(w.server.Commands(), QStringLiteral("PING")) >= 3);
     w.h.Session().LogOff();
     QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 0);
+}
+
+void TestSessionWire::pingsGoOnWhileTheWindowThreadIsBusy()
+{
+    CSessionWnd::Timings timings = SessionHarness::ManualTimings();
+    timings.keepAliveUnitMs = 2; // "ProxyTimeout" 20 -> every 40 ms here
+    Wire w(timings);
+    w.m_bSkipPings = true;
+    w.h.m_pSettings->Set(SettingKey::ProxyTimeout, 20);
+    QVERIFY(w.SignOnFully());
+    const int before = w.server.PacketCount();
+    // The window thread (which the fake server shares) does nothing for 12 periods, as while
+    // it lays out a long text; the PINGs written meanwhile wait in the server's socket.
+    QThread::msleep(480);
+    QVERIFY(w.server.WaitForPacketCount(before + 1));
+    int pings = 0;
+    for (int i = before; i < w.server.PacketCount(); ++i)
+        pings += w.server.PacketAt(i)->m_strCommand.toUpper() == QStringLiteral("PING");
+    QVERIFY2(pings >= 4, qPrintable(QString::number(pings)));
 }
 
 void TestSessionWire::idleAwayAndBack()
