@@ -87,6 +87,36 @@ CREATE TABLE invitations (
     invited_at INTEGER NOT NULL
 );
 )SQL",
+    // 2: messages name their users by id. Every message index was keyed on address text and
+    // grew with the store; the log indexes are now (user id, row), so a new row lands at the
+    // end of its user's range, and the offline-message and receipt indexes cover only rows
+    // that still wait for something, so they stay small however large the store grows.
+    R"SQL(
+CREATE TABLE messages_v2 (
+    id INTEGER PRIMARY KEY,
+    sender_id INTEGER NOT NULL,
+    recipient_id INTEGER NOT NULL,
+    msgid TEXT NOT NULL,
+    sent_at INTEGER NOT NULL,
+    state INTEGER NOT NULL DEFAULT 0,      -- 0 sent, 1 delivered, 2 read
+    waiting INTEGER NOT NULL DEFAULT 1,    -- not yet acknowledged by the recipient
+    receipt_pending INTEGER NOT NULL DEFAULT 0, -- delivered while the sender was away
+    sender_log INTEGER NOT NULL DEFAULT 1,
+    recipient_log INTEGER NOT NULL DEFAULT 1,
+    body BLOB NOT NULL
+);
+INSERT INTO messages_v2 (id, sender_id, recipient_id, msgid, sent_at, state, waiting,
+                         receipt_pending, sender_log, recipient_log, body)
+    SELECT m.id, s.id, r.id, m.msgid, m.sent_at, m.state, m.waiting, m.receipt_pending,
+           m.sender_log, m.recipient_log, m.body
+    FROM messages m JOIN users s ON s.email = m.sender JOIN users r ON r.email = m.recipient;
+DROP TABLE messages;
+ALTER TABLE messages_v2 RENAME TO messages;
+CREATE INDEX messages_sent ON messages(sender_id, id);
+CREATE INDEX messages_received ON messages(recipient_id, id);
+CREATE INDEX messages_waiting ON messages(recipient_id, sender_id, msgid) WHERE waiting = 1;
+CREATE INDEX messages_open ON messages(sender_id, id) WHERE waiting = 1 OR receipt_pending = 1;
+)SQL",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == CDatabase::kSchemaVersion);
 
@@ -169,7 +199,7 @@ CDatabase::~CDatabase()
     close();
 }
 
-void CDatabase::open(const QString& path)
+void CDatabase::open(const QString& path, int upToVersion)
 {
     close();
     const QFileInfo info(path);
@@ -189,7 +219,7 @@ void CDatabase::open(const QString& path)
     // event loop. The savepoint of each handler keeps its undo pages in memory.
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; "
                "PRAGMA foreign_keys=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
-    migrate();
+    migrate(std::min(upToVersion, kSchemaVersion));
 }
 
 void CDatabase::close()
@@ -205,7 +235,7 @@ void CDatabase::close()
     m_db = nullptr;
 }
 
-void CDatabase::migrate()
+void CDatabase::migrate(int target)
 {
     int version = 0;
     {
@@ -217,7 +247,7 @@ void CDatabase::migrate()
         throw CDatabaseError(QStringLiteral("database schema %1 is newer than this server (%2)")
                                  .arg(version)
                                  .arg(kSchemaVersion));
-    while (version < kSchemaVersion) {
+    while (version < target) {
         execScript("BEGIN IMMEDIATE");
         try {
             execScript(kMigrations[version]);
@@ -267,13 +297,20 @@ void CDatabase::beginHandler()
         m_bInTransaction = true;
     }
     CQuery(*this, "SAVEPOINT handler").exec();
+    m_listMarks.push_back(m_pBatch ? m_pBatch->BatchMark() : IWriteBatch::Mark{});
 }
 
 void CDatabase::endHandler(bool ok)
 {
+    const IWriteBatch::Mark mark = m_listMarks.empty() ? IWriteBatch::Mark{} : m_listMarks.back();
+    if (!m_listMarks.empty())
+        m_listMarks.pop_back();
     // Prepared once: these run for every command.
-    if (!ok)
+    if (!ok) {
         sqlite3_exec(m_db, "ROLLBACK TO handler", nullptr, nullptr, nullptr);
+        if (m_pBatch)
+            m_pBatch->UndoBatch(mark);
+    }
     sqlite3_stmt* release = statement("RELEASE handler");
     sqlite3_step(release);
     sqlite3_reset(release);
@@ -283,10 +320,23 @@ bool CDatabase::commitTurn()
 {
     if (!m_bInTransaction)
         return true;
+    m_listMarks.clear();
+    int rc = SQLITE_DONE;
+    try {
+        if (m_pBatch)
+            m_pBatch->WriteBatch();
+    } catch (const CDatabaseError& e) {
+        qCCritical(lcDb) << "writing the turn's rows failed:" << e.what();
+        rc = SQLITE_ERROR;
+    }
     m_bInTransaction = false;
-    sqlite3_stmt* commit = statement("COMMIT");
-    const int rc = sqlite3_step(commit);
-    sqlite3_reset(commit);
+    if (rc == SQLITE_DONE) {
+        sqlite3_stmt* commit = statement("COMMIT");
+        rc = sqlite3_step(commit);
+        sqlite3_reset(commit);
+    }
+    if (m_pBatch)
+        m_pBatch->EndBatch(rc == SQLITE_DONE);
     if (rc == SQLITE_DONE)
         return true;
     qCCritical(lcDb) << "commit failed:" << sqlite3_errmsg(m_db);
