@@ -5,11 +5,18 @@
 // durable; a worker thread fdatasyncs the write-ahead log and reports the last turn it covers,
 // and only then does the server send what those turns queued. One fsync thus covers every
 // turn committed while the previous one ran, and the event loop never waits for the disk.
-// The worker also checkpoints the log on a connection of its own.
+//
+// The same thread keeps the log bounded. Passive checkpoints copy the log into the database
+// without stopping anyone; but under constant traffic a passive checkpoint never catches up
+// with the writer, and SQLite only starts the log over once a checkpoint has copied all of
+// it. So when the log holds more than half of its limit the syncer runs a RESTART
+// checkpoint: it takes the write lock in a gap between two turns, copies the few frames the
+// passive pass left, and the next turn writes the log from its start again.
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,22 +26,35 @@ class CCommitSyncer : public QObject
 {
     Q_OBJECT
 public:
-    // synced(turn, ok) runs on the owner's thread.
-    CCommitSyncer(QString databasePath, std::function<void(quint64, bool)> synced,
-                  QObject* parent = nullptr);
+    // synced(turn, ok) runs on the owner's thread. walLimitBytes: the write-ahead log is kept
+    // below this size.
+    CCommitSyncer(QString databasePath, qint64 walLimitBytes,
+                  std::function<void(quint64, bool)> synced, QObject* parent = nullptr);
     ~CCommitSyncer() override;
 
     bool IsReady() const { return m_nLogFd >= 0; }
     void RequestSync(quint64 turn);
 
-    static constexpr int kCheckpointIntervalMs = 1000;
+    // What the checkpoints have done so far (any thread).
+    struct Stats
+    {
+        qint64 m_nLargestLog = 0; // bytes of the log file at its largest
+        qint64 m_nRestarts = 0;   // checkpoints after which the log started over
+        qint64 m_nSlowestCheckpointUs = 0;
+    };
+    Stats CheckpointStats() const;
+
+    static constexpr int kCheckpointIntervalMs = 250;
+    static constexpr int kRestartWaitMs = 50; // how long a restart waits for a gap in the writes
 
 private:
     void Run();
     bool SyncLog();
     void Checkpoint();
+    qint64 LogFileSize() const;
 
     QString m_strPath;
+    qint64 m_nWalLimit;
     std::function<void(quint64, bool)> m_synced;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -42,5 +62,9 @@ private:
     bool m_bStop = false;            // guarded by m_mutex
     int m_nLogFd = -1;               // worker thread only
     void* m_pCheckpointDb = nullptr; // sqlite3*, worker thread only
+    qint64 m_nFrameBytes = 4096 + 24; // worker thread only
+    std::atomic<qint64> m_nLargestLog{0};
+    std::atomic<qint64> m_nRestarts{0};
+    std::atomic<qint64> m_nSlowestCheckpointUs{0};
     std::thread m_thread;
 };

@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 Q_LOGGING_CATEGORY(lcDb, "qv.server.db", QtWarningMsg)
 
 // The schema, one step per version. Step N brings a database from version N-1 to N; a new
@@ -212,7 +215,18 @@ void CDatabase::open(const QString& path, int upToVersion)
         m_db = nullptr;
         throw CDatabaseError(QStringLiteral("cannot open %1: %2").arg(path, why));
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    // The checkpointer holds the write lock only for moments; wait for it in short steps
+    // (SQLite's own busy wait sleeps in steps of up to 100 ms), for at most 5 seconds.
+    sqlite3_busy_handler(
+        m_db,
+        [](void*, int count) {
+            constexpr int kStepUs = 100;
+            if (count * kStepUs >= 5'000'000)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(kStepUs));
+            return 1;
+        },
+        nullptr);
     // WAL with FULL sync: a commit is on disk before anyone is told about it; batching the
     // writes of a turn into one commit keeps the syncs few.
     // Commits only write the log; CCommitSyncer makes them durable and checkpoints, off the
@@ -220,6 +234,11 @@ void CDatabase::open(const QString& path, int upToVersion)
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; "
                "PRAGMA foreign_keys=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
     migrate(std::min(upToVersion, kSchemaVersion));
+}
+
+void CDatabase::setLogLimit(qint64 bytes)
+{
+    execScript(QByteArray("PRAGMA journal_size_limit=" + QByteArray::number(bytes)).constData());
 }
 
 void CDatabase::close()

@@ -95,6 +95,8 @@ public:
     // need a database as an earlier server left it. Throws CDatabaseError.
     void open(const QString& path, int upToVersion = kSchemaVersion);
     void close();
+    // A write-ahead log that grew beyond this is cut back to it when it starts over.
+    void setLogLimit(qint64 bytes);
 
     // Write batching. beginHandler/endHandler bracket one command; commitTurn ends the turn.
     void beginHandler();

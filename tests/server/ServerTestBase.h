@@ -13,6 +13,9 @@
 class ServerTestBase : public QObject
 {
 protected:
+    ServerTestBase() = default;
+    explicit ServerTestBase(ServerProcess::Options options) : m_server(std::move(options)) {}
+
     ServerProcess m_server;
     int m_nUser = 0;
 
