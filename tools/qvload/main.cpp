@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QFileInfo>
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -63,13 +66,22 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
          QStringLiteral("s")},
         {QStringLiteral("threads"), QStringLiteral("Client threads (4)."), QStringLiteral("n")},
         {QStringLiteral("sources"),
-         QStringLiteral("Local addresses to spread connections over, e.g. 127.0.0.1,127.0.0.2."),
+         QStringLiteral("Local addresses to spread connections over, e.g. 127.0.0.1,127.0.0.2 "
+                        "(default: each user its own address in 127.0.0.0/8, a new block each "
+                        "run)."),
          QStringLiteral("list")},
         {QStringLiteral("prefix"), QStringLiteral("Account name prefix (load)."),
          QStringLiteral("text")},
         {QStringLiteral("server-pid"), QStringLiteral("Sample this process's memory."),
          QStringLiteral("pid")},
         {QStringLiteral("no-receipts"), QStringLiteral("Recipients send no MESSAGERECEIVED.")},
+        {QStringLiteral("reconnect"),
+         QStringLiteral("After set-up, cut every connection and sign all users on again with "
+                        "RECONNECT, as clients do after a network cut; report how long it took.")},
+        {QStringLiteral("wal"),
+         QStringLiteral("Sample the size of this file (the server's write-ahead log) during the "
+                        "traffic and report its largest."),
+         QStringLiteral("path")},
         {QStringLiteral("hold"),
          QStringLiteral("Seconds to stay signed on and idle before the traffic (0)."),
          QStringLiteral("s")},
@@ -95,6 +107,8 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
     o.m_nServerPid = qint64(num("server-pid", 0));
     o.m_bReceipts = !p.isSet(QStringLiteral("no-receipts"));
     o.m_dHoldSeconds = std::clamp(num("hold", 0), 0.0, 3600.0);
+    o.m_bReconnect = p.isSet(QStringLiteral("reconnect"));
+    o.m_strWalPath = p.value(QStringLiteral("wal"));
     return true;
 }
 } // namespace
@@ -107,6 +121,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     CLoadOptions o;
     Parse(app, o);
+    o.m_nSourceBlock = int(QRandomGenerator::global()->bounded(2, 250));
+    CSignedOnSet signedOnSet(o.m_nUsers);
     const long files = RaiseOpenFileLimit(long(o.m_nUsers) + 1024);
     if (files < o.m_nUsers + 64) {
         std::fprintf(stderr, "qvload: open-file limit %ld is too low for %d users\n", files,
@@ -121,7 +137,7 @@ int main(int argc, char** argv)
         const int first = int(qint64(o.m_nUsers) * t / o.m_nThreads);
         const int end = int(qint64(o.m_nUsers) * (t + 1) / o.m_nThreads);
         auto thread = std::make_unique<QThread>();
-        auto* worker = new CLoadWorker(o, first, end);
+        auto* worker = new CLoadWorker(o, signedOnSet, first, end);
         worker->moveToThread(thread.get());
         QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
         thread->start();
@@ -142,6 +158,13 @@ int main(int argc, char** argv)
             failed += bad;
             ++reported;
         });
+    // Every signal is connected before the request that answers it is queued.
+    int contactsDone = 0, sentDone = 0, closed = 0;
+    for (CLoadWorker* w : workers) {
+        QObject::connect(w, &CLoadWorker::ContactsAdded, &app, [&](int) { ++contactsDone; });
+        QObject::connect(w, &CLoadWorker::TrafficSent, &app, [&] { ++sentDone; });
+        QObject::connect(w, &CLoadWorker::Closed, &app, [&] { ++closed; });
+    }
     QElapsedTimer clock;
     clock.start();
     everyone(&CLoadWorker::SignOnAll);
@@ -153,9 +176,6 @@ int main(int argc, char** argv)
                 clock.elapsed() / 1000.0);
 
     // Phase 2: contact lists.
-    int contactsDone = 0;
-    for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::ContactsAdded, &app, [&](int) { ++contactsDone; });
     everyone(&CLoadWorker::AddContacts);
     if (!WaitUntil([&] { return contactsDone == o.m_nThreads; }, o.m_nSetupTimeoutS * 1000)) {
         std::fprintf(stderr, "qvload: contact set-up did not finish in time\n");
@@ -170,16 +190,35 @@ int main(int argc, char** argv)
                     rssBefore, rssIdle, signedOn, double(rssIdle - rssBefore) / signedOn);
     std::fflush(stdout);
 
+    if (o.m_bReconnect) {
+        // A network cut: every connection drops at once and every client comes back.
+        signedOn = failed = reported = 0;
+        clock.restart();
+        everyone(&CLoadWorker::ReconnectAll);
+        if (!WaitUntil([&] { return reported == o.m_nThreads; }, o.m_nSetupTimeoutS * 1000)) {
+            std::fprintf(stderr, "qvload: reconnection did not finish in time\n");
+            return 1;
+        }
+        std::printf("reconnected %d users (%d failed) in %.2f s\n", signedOn, failed,
+                    clock.elapsed() / 1000.0);
+        std::fflush(stdout);
+    }
+
     if (o.m_dHoldSeconds > 0) {
         std::printf("holding %d idle users for %.0f s\n", signedOn, o.m_dHoldSeconds);
         std::fflush(stdout);
         WaitUntil([] { return false; }, int(o.m_dHoldSeconds * 1000));
     }
 
-    // Phase 3: traffic.
-    int sentDone = 0;
-    for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::TrafficSent, &app, [&] { ++sentDone; });
+    // Phase 3: traffic, with the log file's size sampled as it runs.
+    qint64 largestWal = -1;
+    QTimer walSampler;
+    if (!o.m_strWalPath.isEmpty()) {
+        QObject::connect(&walSampler, &QTimer::timeout, &app, [&] {
+            largestWal = std::max(largestWal, QFileInfo(o.m_strWalPath).size());
+        });
+        walSampler.start(100);
+    }
     const double perThread = o.m_dRate / o.m_nThreads;
     clock.restart();
     everyone(&CLoadWorker::StartTraffic, perThread, o.m_dSeconds);
@@ -195,11 +234,9 @@ int main(int argc, char** argv)
     WaitUntil([&] { return total(&CLoadStats::m_nReceived) >= sent; }, 10000);
     const double seconds = clock.elapsed() / 1000.0;
     const qint64 received = total(&CLoadStats::m_nReceived);
+    walSampler.stop();
 
     everyone(&CLoadWorker::CloseAll);
-    int closed = 0;
-    for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::Closed, &app, [&] { ++closed; });
     WaitUntil([&] { return closed == o.m_nThreads; }, 30000);
 
     std::vector<qint64> latencies;
@@ -221,6 +258,9 @@ int main(int argc, char** argv)
                 signedOn, o.m_dRate, received / std::max(sendSeconds, 0.001), pct(0.5), pct(0.99),
                 (rssBefore > 0 && rssIdle > 0) ? double(rssIdle - rssBefore) / signedOn : -1.0);
     (void)seconds;
+    if (largestWal >= 0)
+        std::printf("write-ahead log: largest %.1f MiB during the traffic\n",
+                    largestWal / (1024.0 * 1024.0));
 
     for (auto& thread : threads) {
         thread->quit();
