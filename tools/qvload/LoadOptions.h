@@ -26,5 +26,6 @@ struct CLoadOptions
     int m_nSetupTimeoutS = 600; // bound on sign-on and contact set-up
     double m_dHoldSeconds = 0;  // idle time between set-up and traffic
     bool m_bReconnect = false;  // cut every connection after set-up and come back with RECONNECT
+    int m_nGuessers = 0; // connections that each send one wrong password, then close
     QString m_strWalPath;       // when given, this file's size is sampled during the traffic
 };

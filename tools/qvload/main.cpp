@@ -3,6 +3,7 @@
 // Everything runs on loopback; every phase is bounded in time.
 
 #include "LoadWorker.h"
+#include "Packet.h"
 #include "ResourceLimits.h"
 
 #include <QCommandLineParser>
@@ -15,12 +16,92 @@
 #include <QTimer>
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+// One exchange on a fresh connection: sends the packets and returns the first reply whose
+// command is in want (lower case), or null when none came within ms.
+std::unique_ptr<Packet> Exchange(const CLoadOptions& o, const QString& source,
+                                 const QByteArray& wire, const QStringList& want, int ms)
+{
+    QTcpSocket socket;
+    socket.bind(QHostAddress(source), 0);
+    socket.connectToHost(o.m_strHost, o.m_nPort);
+    if (!socket.waitForConnected(ms))
+        return nullptr;
+    socket.write(wire);
+    PacketFramer framer;
+    std::unique_ptr<Packet> answer;
+    QDeadlineTimer deadline(ms);
+    while (!answer && !deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime())))
+        framer.feed(socket.readAll(), [&](std::unique_ptr<Packet> p) {
+            if (!answer && want.contains(p->m_strCommand))
+                answer = std::move(p);
+        });
+    return answer;
+}
+
+QByteArray Announce(const QString& email, const QString& password)
+{
+    Packet p;
+    p.AddHeader(QStringLiteral("SERVER"), QStringLiteral("NETANNOUNCE"), email);
+    p.AddStringParam(password);
+    QByteArray wire;
+    p.MakeBuffer(wire);
+    return wire;
+}
+
+// Guessers that each send one wrong password and close at once, and, while their checks
+// are queued, the first sign-on of a real user from another address.
+void GuessingAttack(const CLoadOptions& o)
+{
+    const QString real = QStringLiteral("%1-real@load.example").arg(o.m_strPrefix);
+    Packet reg;
+    reg.AddHeader(QStringLiteral("SERVER"), QStringLiteral("REGISTER"), real);
+    reg.AddStringParam(real);
+    reg.AddStringParam(QStringLiteral("Real"));
+    reg.AddStringParam(o.m_strPassword);
+    QByteArray regWire;
+    reg.MakeBuffer(regWire);
+    Exchange(o, QStringLiteral("127.0.0.2"), regWire, {QStringLiteral("registerresponse")}, 30000);
+
+    std::vector<std::unique_ptr<QTcpSocket>> guessers;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < o.m_nGuessers; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QStringLiteral("127.0.0.3")), 0);
+        s->connectToHost(o.m_strHost, o.m_nPort);
+        const QByteArray wire = Announce(CLoadWorker::Email(o, i % o.m_nUsers), QStringLiteral("wrong"));
+        QObject::connect(s.get(), &QTcpSocket::connected, s.get(), [sock = s.get(), wire] {
+            sock->write(wire);
+            sock->flush();
+            sock->close();
+        });
+        guessers.push_back(std::move(s));
+    }
+    // Let the connects go out, then sign the real user on.
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    QElapsedTimer signOn;
+    signOn.start();
+    const auto answer = Exchange(o, QStringLiteral("127.0.0.4"), Announce(real, o.m_strPassword),
+                                 {QStringLiteral("accept"), QStringLiteral("wrongpassword"),
+                                  QStringLiteral("kill")},
+                                 60000);
+    std::printf("real sign-on during %d guessers: %s in %.1f ms (%.1f s after the first "
+                "guesser)\n",
+                o.m_nGuessers, answer ? qPrintable(answer->m_strCommand) : "no answer",
+                signOn.nsecsElapsed() / 1e6, clock.elapsed() / 1000.0);
+    std::fflush(stdout);
+}
+
 qint64 RssKiB(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -78,6 +159,11 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
         {QStringLiteral("reconnect"),
          QStringLiteral("After set-up, cut every connection and sign all users on again with "
                         "RECONNECT, as clients do after a network cut; report how long it took.")},
+        {QStringLiteral("guessers"),
+         QStringLiteral("After sign-on, open this many connections from 127.0.0.3 that each send "
+                        "one wrong password and close, and time a real user's first sign-on "
+                        "meanwhile."),
+         QStringLiteral("n")},
         {QStringLiteral("wal"),
          QStringLiteral("Sample the size of this file (the server's write-ahead log) during the "
                         "traffic and report its largest."),
@@ -109,6 +195,7 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
     o.m_dHoldSeconds = std::clamp(num("hold", 0), 0.0, 3600.0);
     o.m_bReconnect = p.isSet(QStringLiteral("reconnect"));
     o.m_strWalPath = p.value(QStringLiteral("wal"));
+    o.m_nGuessers = std::max(0, int(num("guessers", 0)));
     return true;
 }
 } // namespace
@@ -189,6 +276,9 @@ int main(int argc, char** argv)
                     "user\n",
                     rssBefore, rssIdle, signedOn, double(rssIdle - rssBefore) / signedOn);
     std::fflush(stdout);
+
+    if (o.m_nGuessers > 0)
+        GuessingAttack(o);
 
     if (o.m_bReconnect) {
         // A network cut: every connection drops at once and every client comes back.
