@@ -1,6 +1,7 @@
 #include "MessageServer.h"
 
 #include "CommitSyncer.h"
+#include "ConferenceHandlers.h"
 #include "ContactHandlers.h"
 #include "MessagingHandlers.h"
 #include "Presence.h"
@@ -8,6 +9,7 @@
 #include "ResourceLimits.h"
 #include "ServerTexts.h"
 #include "SignOnHandlers.h"
+#include "TransferHandlers.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -96,6 +98,8 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     m_pContacts = std::make_unique<CContactHandlers>(*this);
     m_pMessaging = std::make_unique<CMessagingHandlers>(*this);
     m_pProfile = std::make_unique<CProfileHandlers>(*this);
+    m_pTransfers = std::make_unique<CTransferHandlers>(*this);
+    m_pConferences = std::make_unique<CConferenceHandlers>(*this);
 
     // A turn ends when the event loop has handled everything that was ready and is about to
     // wait: all sockets readable at once share one commit. Under constant load the loop may
@@ -105,8 +109,13 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     connect(&m_turnTimer, &QTimer::timeout, this, &CMessageServer::EndTurn);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_bTurnScheduled && m_lastCommit.elapsed() >= kMinTurnMs)
+            if (!m_bTurnScheduled)
+                return;
+            const qint64 since = m_lastCommit.elapsed();
+            if (since >= kMinTurnMs)
                 EndTurn();
+            else if (m_turnTimer.remainingTime() > kMinTurnMs - since)
+                m_turnTimer.start(int(kMinTurnMs - since)); // idle: end it once the gap is up
         });
     m_lastCommit.start();
 }
@@ -401,9 +410,11 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         // The newer sign-on wins; the older connection is told why and closed. Its close does
         // not sign the user off, since the address now belongs to this connection.
         Send(*previous, COutPacket(previous->m_strEmail, "KILL").Str(ServerText::Killed()));
+        m_pConferences->LeaveAll(previous->m_strEmail);
         previous->m_strEmail.clear();
         previous->m_nUserId = -1;
         previous->CloseAfterFlush();
+        m_pTransfers->OnDeparted(user.m_strEmail); // they ran in the session just ended
     }
 
     conn.m_strEmail = user.m_strEmail;
@@ -429,7 +440,9 @@ void CMessageServer::SignOff(CClientConnection& conn)
     if (!conn.SignedOn())
         return;
     if (m_mapOnline.value(conn.m_strEmail) == &conn) {
+        m_pConferences->LeaveAll(conn.m_strEmail);
         m_mapOnline.remove(conn.m_strEmail);
+        m_pTransfers->OnDeparted(conn.m_strEmail);
         if (!conn.m_bHidden)
             m_pPresence->NotifyWatchers(conn, "LOGOFF");
         m_store.SetSignedOff(conn.m_nUserId, Now());

@@ -33,6 +33,8 @@ class CSignOnHandlers;
 class CContactHandlers;
 class CMessagingHandlers;
 class CProfileHandlers;
+class CTransferHandlers;
+class CConferenceHandlers;
 
 // A packet the server sends, built in one expression.
 class COutPacket
@@ -152,6 +154,8 @@ private:
     std::unique_ptr<CContactHandlers> m_pContacts;
     std::unique_ptr<CMessagingHandlers> m_pMessaging;
     std::unique_ptr<CProfileHandlers> m_pProfile;
+    std::unique_ptr<CTransferHandlers> m_pTransfers;
+    std::unique_ptr<CConferenceHandlers> m_pConferences;
 
     QHash<QString, CClientConnection*> m_mapOnline;
     QHash<quint64, CClientConnection*> m_mapConnections;

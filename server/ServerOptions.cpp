@@ -35,6 +35,11 @@ const OptionDef kOptions[] = {
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
     {"max-message", "bytes", "Largest parameter a peer may send (default 262144)."},
+    {"max-transfers", "n",
+     "Files relayed at once on the whole server (default 10000); an offer beyond it is "
+     "cancelled back to its sender."},
+    {"max-transfers-per-user", "n",
+     "Files one user may send or receive at once (default 500)."},
     {"sync", "mode",
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
@@ -52,6 +57,11 @@ const OptionDef kOptions[] = {
     {"log-days", "days",
      "Messages older than this leave the message log (default 365; 0 keeps them all). Offline "
      "messages and receipts still owed are kept however old."},
+    {"conference-members", "n", "Members one conference may hold (default 500)."},
+    {"conference-name", "n", "Longest conference name in characters (default 320)."},
+    {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},
+    {"public-conferences", "n", "Public conferences that may be open at once (default 1000)."},
+    {"conference-line", "bytes", "Longest conference line (default 65536)."},
     {"config", "file",
      "INI file with any of these options as keys (default "
      "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
@@ -188,30 +198,34 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
             return bad("sync");
         m_bFullSync = v == QLatin1String("full");
     }
-    if (const QString v = value("login-free-failures"); !v.isEmpty()) {
-        if (!ToInt(v, 0, 1000, &n))
-            return bad("login-free-failures");
-        m_signOnPolicy.m_nFreeFailures = int(n);
-    }
-    if (const QString v = value("login-lock-failures"); !v.isEmpty()) {
-        if (!ToInt(v, 1, 100000, &n))
-            return bad("login-lock-failures");
-        m_signOnPolicy.m_nLockFailures = int(n);
-    }
     if (const QString v = value("login-lock-seconds"); !v.isEmpty()) {
         if (!ToInt(v, 1, 7 * 86400, &n))
             return bad("login-lock-seconds");
         m_signOnPolicy.m_nLockMs = n * 1000;
     }
-    if (const QString v = value("wal-limit"); !v.isEmpty()) {
-        if (!ToInt(v, 16, 4096, &n))
-            return bad("wal-limit");
-        m_nWalLimitMiB = int(n);
-    }
-    if (const QString v = value("log-days"); !v.isEmpty()) {
-        if (!ToInt(v, 0, 36500, &n))
-            return bad("log-days");
-        m_nLogDays = int(n);
-    }
+    const struct
+    {
+        const char* name;
+        qint64 low, high;
+        int* field;
+    } limits[] = {
+        {"conference-members", 2, 100000, &m_nConferenceMembers},
+        {"conference-name", 16, 4096, &m_nConferenceNameLength},
+        {"conferences-per-user", 1, 1000, &m_nConferencesPerUser},
+        {"public-conferences", 0, 1000000, &m_nPublicConferences},
+        {"conference-line", 256, 16 * 1024 * 1024, &m_nConferenceLineBytes},
+        {"max-transfers", 1, 1000000, &m_nMaxTransfers},
+        {"max-transfers-per-user", 1, 100000, &m_nMaxTransfersPerUser},
+        {"login-free-failures", 0, 1000, &m_signOnPolicy.m_nFreeFailures},
+        {"login-lock-failures", 1, 100000, &m_signOnPolicy.m_nLockFailures},
+        {"wal-limit", 16, 4096, &m_nWalLimitMiB},
+        {"log-days", 0, 36500, &m_nLogDays},
+    };
+    for (const auto& limit : limits)
+        if (const QString v = value(limit.name); !v.isEmpty()) {
+            if (!ToInt(v, limit.low, limit.high, &n))
+                return bad(limit.name);
+            *limit.field = int(n);
+        }
     return true;
 }

@@ -37,6 +37,14 @@ struct CServerOptions
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;
     int m_nBrowseLimit = 1000;
+    int m_nMaxTransfers = 10000;      // files being relayed at once, on the whole server
+    int m_nMaxTransfersPerUser = 500; // files one user sends or receives at once
+    // Conferences
+    int m_nConferenceMembers = 500;     // members of one conference
+    int m_nConferenceNameLength = 320;  // characters of a conference name
+    int m_nConferencesPerUser = 20;     // conferences one user is in at once
+    int m_nPublicConferences = 1000;    // public conferences open at once
+    int m_nConferenceLineBytes = 65536; // one conference line, in bytes of markup
 
     // Parses the arguments (argv[0] first). On --help or a bad option writes the text to
     // *message and returns false with *exitCode set.

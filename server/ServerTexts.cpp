@@ -105,4 +105,61 @@ QString FieldTooLong(const QString& command)
 {
     return tr("The command %1 carries a text that is too long.").arg(command);
 }
+
+QString ConferenceNoName()
+{
+    return tr("A conference needs a name.");
+}
+QString ConferenceBadName()
+{
+    return tr("A conference name cannot begin or end with a space or hold control characters.");
+}
+QString ConferenceNameTooLong(int limit)
+{
+    return tr("A conference name may be at most %1 characters long.").arg(limit);
+}
+QString ConferencePrivate()
+{
+    return tr("This conference is private: you need an invitation or its password.");
+}
+QString ConferenceBanned()
+{
+    return tr("You are banned from this conference.");
+}
+QString ConferenceFull()
+{
+    return tr("This conference is full.");
+}
+QString ConferenceTooManyForUser(int limit)
+{
+    return tr("You are in %1 conferences already. Leave one before you join another.").arg(limit);
+}
+QString ConferenceTooManyPublic()
+{
+    return tr("No more public conferences can be opened now. Please join one of those open.");
+}
+QString ConferenceTooFast()
+{
+    return tr("You have opened many public conferences in a short time. Please wait a minute.");
+}
+QString ConferenceNotMember()
+{
+    return tr("You are not in this conference.");
+}
+QString ConferencePunted()
+{
+    return tr("You have been removed from this conference.");
+}
+QString ConferenceBannedNow()
+{
+    return tr("You have been banned from this conference.");
+}
+QString ConferenceNotAdmin()
+{
+    return tr("Only the administrator of a conference can remove people from it.");
+}
+QString ConferenceLineTooLong()
+{
+    return tr("The line is too long for a conference; it was not sent.");
+}
 } // namespace ServerText

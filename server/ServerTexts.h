@@ -27,6 +27,22 @@ QString Failure();
 QString TooManyPrefs();
 QString NoSuchUser(const QString& email);
 QString FieldTooLong(const QString& command);
+
+// Conferences (CHATERROR and ERROR texts)
+QString ConferenceNoName();
+QString ConferenceBadName();
+QString ConferenceNameTooLong(int limit);
+QString ConferencePrivate();
+QString ConferenceBanned();
+QString ConferenceFull();
+QString ConferenceTooManyForUser(int limit);
+QString ConferenceTooManyPublic();
+QString ConferenceTooFast();
+QString ConferenceNotMember();
+QString ConferencePunted();
+QString ConferenceBannedNow();
+QString ConferenceNotAdmin();
+QString ConferenceLineTooLong();
 } // namespace ServerText
 
 // The result words of REGISTERRESPONSE and FINDWITHONLINERESPONSE.

@@ -13,8 +13,7 @@
 class ServerTestBase : public QObject
 {
 protected:
-    ServerTestBase() = default;
-    explicit ServerTestBase(ServerProcess::Options options) : m_server(std::move(options)) {}
+    explicit ServerTestBase(ServerProcess::Options options = {}) : m_server(std::move(options)) {}
 
     ServerProcess m_server;
     int m_nUser = 0;
@@ -35,6 +34,16 @@ protected:
             !client->signOnChain(password()))
             return nullptr;
         return client;
+    }
+
+    // A registered user who has not signed on.
+    std::unique_ptr<ServerTestClient> offlineUser(const char* name)
+    {
+        auto c = std::make_unique<ServerTestClient>(freshEmail(name));
+        if (!c->connectTo(m_server.port()) ||
+            c->registerUser(QString::fromLatin1(name), password()) != QLatin1String("OK"))
+            return nullptr;
+        return c;
     }
 
     // Puts contact into owner's group "Friends" (the group comes with the name).

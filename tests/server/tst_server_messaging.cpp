@@ -27,15 +27,6 @@ class TestServerMessaging : public ServerTestBase
 {
     Q_OBJECT
 
-    std::unique_ptr<ServerTestClient> offlineUser(const char* name)
-    {
-        auto c = std::make_unique<ServerTestClient>(freshEmail(name));
-        if (!c->connectTo(m_server.port()) ||
-            c->registerUser(QString::fromLatin1(name), password()) != QLatin1String("OK"))
-            return nullptr;
-        return c;
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(startServer()); }
 

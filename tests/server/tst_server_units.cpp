@@ -64,6 +64,7 @@ private Q_SLOTS:
         QTest::newRow("bad cost") << QStringList{"--pwhash-cost", "cheap"};
         QTest::newRow("missing config") << QStringList{"--config", "/nonexistent/q.conf"};
         QTest::newRow("unknown option") << QStringList{"--frob"};
+        QTest::newRow("no transfers") << QStringList{"--max-transfers", "0"};
     }
     void optionsRejectBadValues()
     {
