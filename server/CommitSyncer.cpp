@@ -32,7 +32,19 @@ CCommitSyncer::~CCommitSyncer()
         m_bStop = true;
     }
     m_wake.notify_one();
+    m_gap.notify_all();
     m_thread.join();
+}
+
+void CCommitSyncer::OfferGap()
+{
+    if (!m_bWantGap.load(std::memory_order_relaxed))
+        return;
+    std::unique_lock lock(m_mutex);
+    m_bGapOpen = true;
+    m_gap.notify_all();
+    m_gap.wait_for(lock, std::chrono::milliseconds(kGapMs), [&] { return !m_bWantGap; });
+    m_bGapOpen = false;
 }
 
 void CCommitSyncer::RequestSync(quint64 turn)
@@ -110,7 +122,23 @@ void CCommitSyncer::Checkpoint()
                                                      : SQLITE_CHECKPOINT_RESTART;
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kRestartWaitMs);
         sqlite3_busy_handler(db, WaitForGap, &deadline);
-        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &frames, &copied);
+        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &frames, &copied);
+        if (rc == SQLITE_BUSY) {
+            // Ask the writer for a gap and restart while it waits.
+            std::unique_lock lock(m_mutex);
+            m_bWantGap = true;
+            const bool open = m_gap.wait_for(lock, std::chrono::milliseconds(kGapMs),
+                                             [&] { return m_bGapOpen || m_bStop; });
+            lock.unlock();
+            if (open) {
+                deadline = Clock::now() + std::chrono::milliseconds(kGapMs);
+                rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &frames, &copied);
+            }
+            lock.lock();
+            m_bWantGap = false;
+            lock.unlock();
+            m_gap.notify_all();
+        }
         sqlite3_busy_handler(db, nullptr, nullptr);
         if (rc == SQLITE_OK)
             ++m_nRestarts;

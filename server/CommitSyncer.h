@@ -11,7 +11,9 @@
 // with the writer, and SQLite only starts the log over once a checkpoint has copied all of
 // it. So when the log holds more than half of its limit the syncer runs a RESTART
 // checkpoint: it takes the write lock in a gap between two turns, copies the few frames the
-// passive pass left, and the next turn writes the log from its start again.
+// passive pass left, and the next turn writes the log from its start again. A busy writer
+// leaves gaps of microseconds; when none is found the syncer asks the writer to hold still
+// after its next commit until the restart is done.
 
 #include <QObject>
 #include <QString>
@@ -34,6 +36,10 @@ public:
 
     bool IsReady() const { return m_nLogFd >= 0; }
     void RequestSync(quint64 turn);
+    // Called by the writer between two turns. When the log must start over and the writer
+    // never left a gap long enough, the syncer asks for one: the writer then waits here
+    // (at most kGapMs) while the restart runs.
+    void OfferGap();
 
     // What the checkpoints have done so far (any thread).
     struct Stats
@@ -45,7 +51,8 @@ public:
     Stats CheckpointStats() const;
 
     static constexpr int kCheckpointIntervalMs = 250;
-    static constexpr int kRestartWaitMs = 50; // how long a restart waits for a gap in the writes
+    static constexpr int kRestartWaitMs = 5; // how long a restart looks for a gap by itself
+    static constexpr int kGapMs = 200;       // how long the writer holds still for one
 
 private:
     void Run();
@@ -60,6 +67,9 @@ private:
     std::condition_variable m_wake;
     quint64 m_nRequested = 0;        // guarded by m_mutex
     bool m_bStop = false;            // guarded by m_mutex
+    bool m_bGapOpen = false;         // guarded by m_mutex: the writer waits in OfferGap
+    std::atomic<bool> m_bWantGap{false};
+    std::condition_variable m_gap;
     int m_nLogFd = -1;               // worker thread only
     void* m_pCheckpointDb = nullptr; // sqlite3*, worker thread only
     qint64 m_nFrameBytes = 4096 + 24; // worker thread only

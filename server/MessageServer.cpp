@@ -338,6 +338,8 @@ void CMessageServer::EndTurn()
     m_bTurnScheduled = false;
     m_turnTimer.stop();
     const bool committed = m_db.commitTurn();
+    if (m_pSyncer)
+        m_pSyncer->OfferGap(); // the log may need to start over, which only works between turns
     m_lastCommit.restart();
     const auto outputs = std::exchange(m_listTurnOutput, {});
     const quint64 turn = ++m_nTurn;
