@@ -22,6 +22,13 @@ BENCHMARK(BM_Verify)
     ->Arg(int(CServerOptions::HashCost::Interactive))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// All cores at once, as a sign-on storm runs them: what the pool can do in all.
+BENCHMARK(BM_Verify)
+    ->Arg(int(CServerOptions::HashCost::Owasp))
+    ->Arg(int(CServerOptions::HashCost::Interactive))
+    ->Threads(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();
