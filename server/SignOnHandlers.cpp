@@ -1,5 +1,6 @@
 #include "SignOnHandlers.h"
 
+#include "Address.h"
 #include "MessageServer.h"
 #include "Presence.h"
 #include "ServerTexts.h"
@@ -9,11 +10,6 @@
 #include <sodium.h>
 
 namespace {
-QString Address(const QString& text)
-{
-    return text.trimmed().toLower();
-}
-
 void Wipe(QByteArray& secret)
 {
     if (!secret.isEmpty())
@@ -66,7 +62,7 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
                              .Str(text));
     };
     CUserRecord user;
-    user.m_strEmail = Address(packet.GetStringAtIndex(0));
+    user.m_strEmail = Address::Normal(packet.GetStringAtIndex(0));
     user.m_strNickname = packet.GetStringAtIndex(1).trimmed();
     QByteArray password = packet.GetStringAtIndex(2).toUtf8();
     user.m_nAge = std::max<qint32>(0, packet.GetLongAtIndex(3));
@@ -82,7 +78,7 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
     QString why;
     if (user.m_strEmail.isEmpty())
         why = ServerText::RegisterNoEmail();
-    else if (!user.m_strEmail.contains(QLatin1Char('@')))
+    else if (!Address::IsAccountAddress(user.m_strEmail))
         why = ServerText::RegisterBadEmail();
     else if (user.m_strNickname.isEmpty())
         why = ServerText::RegisterNoNickname();
@@ -114,7 +110,7 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
 
 void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, bool reconnect)
 {
-    const QString email = Address(packet.m_strFrom);
+    const QString email = Address::Normal(packet.m_strFrom);
     const std::optional<CUserRecord> user = m_server.Store().FindUser(email);
     if (!user) {
         m_server.Send(conn,
@@ -130,7 +126,7 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
     }
     QStringList contacts;
     for (int i = 1; reconnect && i < packet.ParamCount(); ++i)
-        contacts.append(Address(packet.GetStringAtIndex(i)));
+        contacts.append(Address::Normal(packet.GetStringAtIndex(i)));
 
     auto finish = [this, record = *user, address, trusted, reconnect,
                    contacts](CClientConnection& c, bool ok) {
@@ -148,11 +144,7 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
             m_server.Send(c, COutPacket(record.m_strEmail, "ACCEPT"));
             return;
         }
-        COutPacket online(record.m_strEmail, "LOGGEDON");
-        for (const QString& contact : contacts)
-            if (m_server.Presence().OnlineFor(record.m_strEmail, contact))
-                online.Str(contact);
-        m_server.Send(c, online);
+        m_server.Presence().SendOnlineStates(c, contacts);
     };
 
     QByteArray password = packet.GetStringAtIndex(0).toUtf8();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
 
 const QList<CNamedLong>& DefaultLongPrefs()
 {
@@ -149,12 +152,16 @@ void CUserStore::SetPasswordHash(qint64 userId, const QString& hash)
 
 void CUserStore::SetSignedOn(qint64 userId, qint64 now, const QString& ip)
 {
+    if (m_db.storageFull())
+        return; // a date can wait; signing on cannot
     CQuery q(m_db, "UPDATE users SET last_on = ?2, last_ip = ?3 WHERE id = ?1");
     q.bindAll(userId, now, ip).exec();
 }
 
 void CUserStore::SetSignedOff(qint64 userId, qint64 now)
 {
+    if (m_db.storageFull())
+        return;
     CQuery q(m_db, "UPDATE users SET last_off = ?2 WHERE id = ?1");
     q.bindAll(userId, now).exec();
 }
@@ -485,6 +492,38 @@ QList<CStoredMessage> CUserStore::Waiting(const QString& recipient)
     return ReadMessages(q);
 }
 
+QList<CStoredMessage> CUserStore::WaitingPage(const QString& recipient, qint64 afterRow, int limit)
+{
+    WriteBatch();
+    CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m INDEXED BY messages_waiting "
+                   "WHERE m.recipient_id = ?1 AND m.waiting = 1 AND m.id > ?2 ORDER BY m.id "
+                   "LIMIT ?3");
+    q.bindAll(CachedUserId(recipient), afterRow, limit);
+    return ReadMessages(q);
+}
+
+QPair<qint64, qint64> CUserStore::MailboxUsage(const QString& recipient)
+{
+    const qint64 recipientId = CachedUserId(recipient);
+    QPair<qint64, qint64> usage(0, 0);
+    {
+        CQuery q(m_db, "SELECT count(*), coalesce(sum(length(body)), 0) FROM messages "
+                       "INDEXED BY messages_waiting WHERE recipient_id = ?1 AND waiting = 1");
+        q.bindAll(recipientId);
+        if (q.next())
+            usage = {q.toInt(0), q.toInt(1)};
+    }
+    // The turn's rows not yet written count too, without writing them.
+    for (size_t i = m_nWritten; i < m_listPending.size(); ++i) {
+        const PendingMessage& m = m_listPending[i];
+        if (m.m_nRecipient == recipientId && !m.m_bDelivered) {
+            ++usage.first;
+            usage.second += m.m_baBody.size();
+        }
+    }
+    return usage;
+}
+
 QList<CStoredMessage> CUserStore::PendingReceipts(const QString& sender)
 {
     WriteBatch();
@@ -632,8 +671,34 @@ bool CUserStore::PruneLog(qint64 cutoff, int limit)
     return more;
 }
 
-QList<CFoundUser> CUserStore::Find(const QString& email, const QString& nickname,
-                                   const QString& first, const QString& last, int limit)
+namespace {
+// Stops a statement once its time is up (SQLite calls this every few thousand steps).
+struct CTimeBudget
+{
+    QElapsedTimer m_timer;
+    int m_nMs = 0;
+    bool m_bSpent = false;
+    static int Check(void* self)
+    {
+        auto* b = static_cast<CTimeBudget*>(self);
+        b->m_bSpent = b->m_timer.elapsed() > b->m_nMs;
+        return b->m_bSpent ? 1 : 0;
+    }
+};
+
+// Runs of % match what one does and cost far more: "%%%a" is "%a".
+QString FindPattern(const QString& pattern)
+{
+    QString out = LikePattern(pattern);
+    while (out.contains(QLatin1String("%%")))
+        out.replace(QLatin1String("%%"), QLatin1String("%"));
+    return out;
+}
+} // namespace
+
+std::optional<QList<CFoundUser>> CUserStore::Find(const QString& email, const QString& nickname,
+                                                  const QString& first, const QString& last,
+                                                  int limit, int budgetMs)
 {
     CQuery q(m_db, "SELECT email, nickname, first_name, last_name FROM users WHERE "
                    "(?1 = '' OR email LIKE ?1 ESCAPE '\\') AND "
@@ -641,11 +706,24 @@ QList<CFoundUser> CUserStore::Find(const QString& email, const QString& nickname
                    "(?3 = '' OR first_name LIKE ?3 ESCAPE '\\') AND "
                    "(?4 = '' OR last_name LIKE ?4 ESCAPE '\\') "
                    "ORDER BY nickname COLLATE NOCASE, email LIMIT ?5");
-    q.bindAll(LikePattern(email), LikePattern(nickname), LikePattern(first), LikePattern(last),
+    q.bindAll(FindPattern(email), FindPattern(nickname), FindPattern(first), FindPattern(last),
               limit);
+    CTimeBudget budget;
+    budget.m_nMs = budgetMs;
+    budget.m_timer.start();
+    if (budgetMs > 0)
+        sqlite3_progress_handler(m_db.handle(), 1000, &CTimeBudget::Check, &budget);
     QList<CFoundUser> list;
-    while (q.next())
-        list.append({q.toText(0), q.toText(1), q.toText(2), q.toText(3)});
+    try {
+        while (q.next())
+            list.append({q.toText(0), q.toText(1), q.toText(2), q.toText(3)});
+    } catch (const CDatabaseError&) {
+        sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+        if (budget.m_bSpent)
+            return std::nullopt;
+        throw;
+    }
+    sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
     return list;
 }
 

@@ -39,6 +39,12 @@ void CComposer::ClickEntry(int index, bool bChecked)
 
 CComposer::OkResult CComposer::Ok(const QString& text)
 {
+    // Without a connection nothing would reach the server (and every contact looks offline):
+    // the message stays in the composer, and the user hears why.
+    if (!m_host.IsConnected()) {
+        m_host.Warn(MessagingText::MessageAlertCaption(), MessagingText::NotConnected());
+        return OkResult::StayOpen;
+    }
     const int nSendIfOffline = m_bSendIfOffline ? 1 : 0;
     Packet prefs;
     prefs.AddHeader(QStringLiteral("SERVER"), QStringLiteral("NEWLONGPREFS"));

@@ -22,6 +22,8 @@ class IComposerHost
 public:
     virtual ~IComposerHost() = default;
     virtual void PostPacket(const Packet& packet) = 0; // queue status 1
+    // The user's own connection stands and the server has accepted the session.
+    virtual bool IsConnected() = 0;
     virtual void StoreSendIfOffline(int nValue) = 0;   // the session's "SendIfOffline"
     virtual RecipientPresence Presence(const QString& email) = 0;
     virtual QString OwnEmail() = 0;
@@ -58,7 +60,7 @@ public:
 
     enum class OkResult
     {
-        StayOpen, // a warning was shown; the composer stays
+        StayOpen, // a warning was shown (or the user is not connected); the composer stays
         Sent,     // SENDTOMANY went out; save the geometry and close
         Closed,   // a recipient left the contact list: close without sending
     };

@@ -23,7 +23,8 @@ QString MakeRecipientLine(const RecipientList& checked, const RecipientList& add
 ComposerCheck ValidateComposer(const QString& text, const RecipientList& checked,
                                const RecipientList& added)
 {
-    if (text.isEmpty()) {
+    // White space alone would arrive as an empty window.
+    if (text.trimmed().isEmpty()) {
         return ComposerCheck::BlankMessage;
     }
     if (checked.isEmpty() && added.isEmpty()) {

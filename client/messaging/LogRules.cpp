@@ -60,6 +60,9 @@ QString LogWindowCaption(const QString& key, const QString& nickname)
     if (KindOfLogKey(key) == LogKeyKind::HeldMessages) {
         return MessagingText::NewMessagesCaption();
     }
+    if (KindOfLogKey(key) == LogKeyKind::All) {
+        return MessagingText::EntireLogCaption();
+    }
     return MessagingText::LogCaption(nickname, key);
 }
 
@@ -130,7 +133,7 @@ LogStateIcon StateIconFor(const CMessageRecord& record)
 }
 
 QString LogSenderText(const CMessageRecord& record, const QString& ownNickname,
-                      const QString& senderContactNickname)
+                      const std::optional<QString>& senderContactNickname)
 {
     if (!record.IsReceived()) {
         return ownNickname;

@@ -24,6 +24,13 @@ QString NoRecipients()
     return QCoreApplication::translate("Messaging", "You did not pick any recipients.");
 }
 
+QString NotConnected()
+{
+    return QCoreApplication::translate(
+        "Messaging", "You are not connected to the Quorvantis server, so your message was not "
+                     "sent. It stays here: sign on, then press OK again.");
+}
+
 QString OfflineQuestion(const QString& nickname, const QString& email)
 {
     return nickname + QStringLiteral(" (") + email +
@@ -39,7 +46,12 @@ QString ErrorCaption()
 QString MessageTooLong()
 {
     return QCoreApplication::translate(
-        "Messaging", "Your message is too long. Please reduce it to less then 1500 characters.");
+        "Messaging", "Your message is too long. Please reduce it to 1500 characters or fewer.");
+}
+
+QString DiscardQuestion()
+{
+    return QCoreApplication::translate("Messaging", "Discard the message you are writing?");
 }
 
 QString ViewInfoFor(const QString& nickname, const QString& email)
@@ -60,8 +72,20 @@ QString BlockQuestion()
 
 QString LogCaption(const QString& nickname, const QString& key)
 {
-    return QCoreApplication::translate("Messaging", "Log for ") + nickname + QStringLiteral(" (") +
-           key + QStringLiteral(")");
+    const QString lead = QCoreApplication::translate("Messaging", "Log for ");
+    if (nickname.trimmed().isEmpty())
+        return lead + key;
+    return lead + nickname + QStringLiteral(" (") + key + QStringLiteral(")");
+}
+
+QString NotSet()
+{
+    return QCoreApplication::translate("Messaging", "Not set");
+}
+
+QString EntireLogCaption()
+{
+    return QCoreApplication::translate("Messaging", "Entire Log");
 }
 
 QString NewMessagesCaption()

@@ -4,7 +4,8 @@
 // from the settings store at the moment of discovery or connect (section "Settings"), so this
 // layer depends on no settings store and tests pass values directly.
 
-#include "shell/AppInfo.h"
+#include "core/AppInfo.h"
+#include "net/ServerAddress.h"
 
 #include <QString>
 
@@ -17,6 +18,10 @@ struct ConnectionSettings
     qint32 m_nUseProxy = 0;           // "UseProxy": 1 - every connection goes through the proxy
     QString m_strProxy;               // "Proxy": host of the HTTP proxy
     qint32 m_nProxyPort = 80;         // "Port": port of the HTTP proxy
+
+    // A server named for this run (the command line's --server): when valid, it is the whole
+    // server list and nothing is probed or fetched. Never stored in the settings.
+    ServerAddress m_fixedServer;
 
     // Where the service lives; fixed at build time, overridable for tests.
     QString m_strPublicHost = AppInfo::publicHost();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Packet;
 class Mailbox;
@@ -36,6 +37,8 @@ struct MailboxItem
     std::unique_ptr<Packet> m_pPacket;
     // REQ_CONNECT: the servers to try and how to reach them.
     std::unique_ptr<ConnectRequest> m_pConnect;
+    // NTF_BACKLOG_DISCARDED: the queued packets that will never be sent, oldest first.
+    std::vector<std::unique_ptr<Packet>> m_listPackets;
     // REQ_SET_OWNER: the mailbox that receives the notifications (not owned).
     Mailbox* m_pOwner = nullptr;
     // NTF_SOCKET_CLOSED: the socket error (QAbstractSocket::SocketError);

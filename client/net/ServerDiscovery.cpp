@@ -76,6 +76,10 @@ std::optional<ServerAddress> CServerDiscovery::Discover(const ConnectionSettings
                                                         const std::function<bool()>& cancelled)
 {
     list.clear();
+    if (settings.m_fixedServer.IsValid()) {
+        list.append(settings.m_fixedServer);
+        return settings.m_fixedServer;
+    }
     if (settings.m_nUsePublic == 0) {
         const ServerAddress configured(settings.m_strDefaultServer, settings.m_nDefaultServerPort);
         if (!configured.IsValid())

@@ -2,7 +2,8 @@
 
 // Finding a message server before a sign-on or a reconnection attempt: the public server when a
 // quick probe reaches it, else the servers listed on the guide page of the web host, or the one
-// server the user configured ("UsePublic" 0). Every connect and every wait for a reply is
+// server the user configured ("UsePublic" 0), or - ahead of all of them - the server named for
+// this run (ConnectionSettings::m_fixedServer). Every connect and every wait for a reply is
 // bounded by the times in ConnectionSettings, so discovery always ends.
 
 #include "net/ConnectionSettings.h"

@@ -90,6 +90,11 @@ void CSocketThread::PostDisconnect()
     PostRequest(MailboxItem(REQ_DISCONNECT));
 }
 
+void CSocketThread::PostDiscardBacklog()
+{
+    PostRequest(MailboxItem(REQ_DISCARD_BACKLOG));
+}
+
 void CSocketThread::Reset(ResetMode mode)
 {
     const bool keepBacklog = mode == ResetMode::KeepBacklog;
@@ -142,6 +147,9 @@ void CSocketThread::Handle(MailboxItem& item)
         break;
     case REQ_RESET:
         HandleReset(ResetMode(item.m_nValue));
+        break;
+    case REQ_DISCARD_BACKLOG:
+        HandleDiscardBacklog();
         break;
     default:
         qCWarning(lcConnection) << "unknown request" << item.m_nCode;
@@ -269,6 +277,18 @@ void CSocketThread::HandleReset(ResetMode mode)
         m_listSendQueue.clear();
 }
 
+void CSocketThread::HandleDiscardBacklog()
+{
+    if (m_listSendQueue.empty())
+        return;
+    MailboxItem item(NTF_BACKLOG_DISCARDED);
+    item.m_listPackets.reserve(m_listSendQueue.size());
+    for (auto& packet : m_listSendQueue)
+        item.m_listPackets.push_back(std::move(packet));
+    m_listSendQueue.clear();
+    Notify(std::move(item));
+}
+
 void CSocketThread::DestroySocket()
 {
     if (m_pSocket) {
@@ -295,9 +315,9 @@ void CSocketThread::OnSocketClosed(int socketError)
     Notify(MailboxItem(NTF_SOCKET_CLOSED, socketError));
 }
 
-void CSocketThread::OnPacketReceived(const Packet& packet)
+void CSocketThread::OnPacketReceived(std::unique_ptr<Packet> packet)
 {
-    Notify(MailboxItem(NTF_PACKET, std::make_unique<Packet>(&packet)));
+    Notify(MailboxItem(NTF_PACKET, std::move(packet)));
 }
 
 void CSocketThread::UpdateObservers()

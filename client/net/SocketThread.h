@@ -24,6 +24,11 @@
 // A new sign-on calls Reset(ResetMode::DiscardBacklog) (or just posts PostDisconnect(), which
 // keeps the queue) and connects with BacklogHold::None: the queue leaves at once on connect,
 // ahead of anything posted afterwards.
+//
+// Ending a session. A backlog left when the session ends would otherwise go out on the next
+// connection ahead of its sign-on, where the server drops it. PostDiscardBacklog() (handled in
+// order, after every send posted before it) empties the queue and hands the packets back in
+// one NTF_BACKLOG_DISCARDED, so the session can tell the user what was not sent.
 
 #include "net/ConnectionSettings.h"
 #include "net/MailboxItem.h"
@@ -73,12 +78,15 @@ public:
     static constexpr qint32 REQ_CONNECT = 1080;
     static constexpr qint32 REQ_SET_OWNER = 1082;
     static constexpr qint32 REQ_RESET = 1084;
+    static constexpr qint32 REQ_DISCARD_BACKLOG = 1085;
     // Notifications (socket thread -> session).
     static constexpr qint32 NTF_PACKET = 1075;
     static constexpr qint32 NTF_SOCKET_CLOSED = 1078;
     static constexpr qint32 NTF_CONNECT_FAILED = 1081;
     static constexpr qint32 NTF_SIGNON_CONNECTED = 1106;
     static constexpr qint32 NTF_RECONNECTED = 1107;
+    // The packets of a discarded backlog (m_listPackets); sent only when there were any.
+    static constexpr qint32 NTF_BACKLOG_DISCARDED = 1109;
     // The wake-up event of both mailboxes.
     static constexpr qint32 WAKE_MAILBOX = Mailbox::kWakeMailbox;
 
@@ -109,6 +117,9 @@ public:
                      const ConnectionSettings& settings, BacklogHold hold = BacklogHold::None);
     // REQ_DISCONNECT: destroy the socket; the send queue stays.
     void PostDisconnect();
+    // REQ_DISCARD_BACKLOG: empty the send queue; what it held comes back in
+    // NTF_BACKLOG_DISCARDED. Packets posted afterwards queue as usual.
+    void PostDiscardBacklog();
     // A disconnect or reset overtakes every connect posted before it: one still waiting is
     // skipped and one under way gives up within a fraction of a second; neither notifies.
     // Destroys the socket and clears "connected". Requests still waiting are discarded, except
@@ -134,6 +145,7 @@ private:
     void HandleSendFirst(std::unique_ptr<Packet> packet);
     void HandleConnect(const ConnectRequest& request, qint32 successCode);
     void HandleReset(ResetMode mode);
+    void HandleDiscardBacklog();
     void DestroySocket();
     bool CanSend() const; // connected, and the backlog is not held
     void FlushSendQueue();
@@ -141,7 +153,7 @@ private:
     bool SendOne(const Packet& packet);
     void Notify(MailboxItem item);
     void OnSocketClosed(int socketError); // from CClientSocket, socket thread
-    void OnPacketReceived(const Packet& packet);
+    void OnPacketReceived(std::unique_ptr<Packet> packet);
     void UpdateObservers();
 
     // Fields, socket thread only unless noted.

@@ -28,6 +28,16 @@ QString ErrorFindingServer()
     return tr("Error finding a server.\nPlease try again later.");
 }
 
+QString MessagesNotSent(int count)
+{
+    if (count == 1)
+        return tr("One message you sent could not be delivered, because the connection to the "
+                  "Quorvantis server was lost before it went out.");
+    return tr("%1 messages you sent could not be delivered, because the connection to the "
+              "Quorvantis server was lost before they went out.")
+        .arg(count);
+}
+
 QString Connecting()
 {
     return tr("Connecting. . .");

@@ -22,6 +22,8 @@ QString LoggingOff();
 QString CouldNotConnect();
 QString Reconnecting();
 QString ServerNotContacted();
+// Messages that waited for a connection that never came back, dropped when the session ended.
+QString MessagesNotSent(int count);
 QString LoggedIn(const QString& nickname);
 QString LoggedOut(const QString& nickname);
 QString StatusEntryText(StatusEntry entry);        // "Online", "Away", ...

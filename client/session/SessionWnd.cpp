@@ -3,12 +3,16 @@
 #include "Packet.h"
 #include "contacts/ContactList.h"
 #include "net/ConnectionSettings.h"
+#include "net/PacketCopy.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
-#include "shell/EventSound.h"
-#include "shell/SettingsStore.h"
+#include "core/EventSound.h"
+#include "core/SettingsStore.h"
+#include "session/SessionTexts.h"
 
 #include <QEvent>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcSession, "qv.session", QtWarningMsg)
 
@@ -58,8 +62,8 @@ CSessionWnd::~CSessionWnd()
 
 std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus) const
 {
-    // Through the wire form, as the socket thread will send it: header values in lower case.
-    auto copy = std::make_unique<Packet>(&packet);
+    // As the wire form would give it back: header values in lower case.
+    auto copy = PacketCopy::AsSent(packet);
     copy->SetQueueStatus(queueStatus);
     // A packet built with the process-wide default sender carries this session's user, so
     // that a second session in the same process (tools, tests) speaks for its own user.
@@ -120,14 +124,6 @@ void CSessionWnd::SendRequestLoggedOn()
     PostPacket(packet, 1);
 }
 
-QString CSessionWnd::SenderDisplay(const QString& email) const
-{
-    const auto contact = m_contacts.FindContact(email, QString());
-    if (!contact)
-        return email;
-    return contact->m_strNickname + QStringLiteral(" (") + email + QLatin1Char(')');
-}
-
 // --- Notifications ---------------------------------------------------------------------------
 
 bool CSessionWnd::event(QEvent* e)
@@ -157,16 +153,19 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
     case CSocketThread::NTF_RECONNECTED:
         OnReconnected();
         break;
+    case CSocketThread::NTF_BACKLOG_DISCARDED:
+        OnBacklogDiscarded(item.m_listPackets);
+        break;
     case NTF_REGISTER_CONNECTED:
         break; // REGISTER is already queued behind the connect
     case CSocketThread::NTF_SOCKET_CLOSED:
         // Only a connection of the running session counts; a socket that closes after the
         // user signed off is old news.
-        if (m_bSignedOn || m_bReconnecting)
+        if (IsSignedOn() || IsReconnecting())
             OnConnectionLost();
         break;
     case CSocketThread::NTF_CONNECT_FAILED:
-        if (m_bReconnecting)
+        if (IsReconnecting())
             OnConnectionLost();
         else
             OnSignOnConnectFailed();
@@ -175,6 +174,19 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
         qCWarning(lcSession) << "unknown notification" << item.m_nCode;
         break;
     }
+}
+
+void CSessionWnd::OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets)
+{
+    // Notices, receipts and preferences of an ended session mean nothing to the next one;
+    // only the user's own messages are worth a word.
+    const auto lost = std::count_if(packets.begin(), packets.end(), [](const auto& p) {
+        return p && p->m_strCommand.compare(QLatin1String("SENDTOMANY"), Qt::CaseInsensitive) == 0;
+    });
+    qCDebug(lcSession) << "discarded" << packets.size() << "queued packets," << lost
+                       << "of them messages";
+    if (lost > 0)
+        m_ui.ShowMessage(SessionTexts::MessagesNotSent(int(lost)));
 }
 
 // --- Dispatch --------------------------------------------------------------------------------
@@ -199,8 +211,11 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
     }
     qCDebug(lcSession) << "dispatch" << word << "from" << packet->m_strFrom;
     const CommandHandler& handler = m_handlers[std::size_t(*command)];
-    if (handler)
-        handler(*packet);
+    if (!handler) {
+        qCDebug(lcSession) << "no handler installed for" << word;
+        return;
+    }
+    handler(*packet);
 }
 
 // --- Settings --------------------------------------------------------------------------------
@@ -214,6 +229,7 @@ ConnectionSettings CSessionWnd::ReadConnectionSettings() const
     s.m_nUseProxy = m_settings.Get(SettingKey::UseProxy);
     s.m_strProxy = m_settings.Get(SettingKey::Proxy);
     s.m_nProxyPort = m_settings.Get(SettingKey::Port);
+    s.m_fixedServer = m_fixedServer;
     return s;
 }
 

@@ -55,6 +55,20 @@ bool LoginClearsPassword(const QString& email, int savePasswordSetting)
     return email.isEmpty() || savePasswordSetting == 0;
 }
 
+bool IsWellFormedAddress(const QString& address)
+{
+    const QByteArray bytes = address.toUtf8();
+    if (bytes.size() < kMinAddressBytes || bytes.size() > kMaxAddressBytes)
+        return false;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) // controls, ASCII white space included, and space
+            return false;
+    }
+    const qsizetype at = bytes.lastIndexOf('@');
+    return at > 0 && at < bytes.size() - 1;
+}
+
 std::optional<QString> CheckRegistration(const RegistrationFields& fields)
 {
     if (fields.email.isEmpty())
@@ -63,7 +77,7 @@ std::optional<QString> CheckRegistration(const RegistrationFields& fields)
         return ShellTexts::EnterNickname();
     if (fields.password.isEmpty())
         return ShellTexts::EnterPassword();
-    if (!fields.email.contains(QLatin1Char('@')))
+    if (!IsWellFormedAddress(fields.email))
         return ShellTexts::ValidEmail();
     return std::nullopt;
 }

@@ -85,6 +85,13 @@ struct RegistrationFields
     QString homePage;
 };
 
+// Whether an address has the shape the server accepts: split at the last '@', both parts
+// non-empty; no ASCII control character (0x00-0x1F, 0x7F) or space anywhere; 3 to 254 bytes
+// in UTF-8. The server applies the same rule; the dialogs check it before sending.
+bool IsWellFormedAddress(const QString& address);
+inline constexpr int kMinAddressBytes = 3;
+inline constexpr int kMaxAddressBytes = 254;
+
 // The first failing check, as the text to show; nothing when the fields may be sent.
 std::optional<QString> CheckRegistration(const RegistrationFields& fields);
 

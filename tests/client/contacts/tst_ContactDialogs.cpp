@@ -3,13 +3,14 @@
 
 #include "ContactFixtures.h"
 
-#include "messaging/AlertDlg.h"
-#include "messaging/AwayConfirmDlg.h"
+#include "contacts/widgets/AlertDlg.h"
+#include "contacts/widgets/AwayConfirmDlg.h"
 #include "messaging/MessageDate.h"
-#include "messaging/UserInfoDlg.h"
+#include "contacts/widgets/UserInfoDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,26 +39,19 @@ CUserProfile Profile()
     return p;
 }
 
-struct InfoHarness
+// The session and the browser of the window; each wait may end with the next INFO of a list.
+struct InfoHarness : RecordingSessionLink
 {
-    QStringList m_listSent;
-    QStringList m_listOpened;
-    bool m_bAnswer = true;
-    int m_nWaits = 0;
-    CUserProfile m_info = Profile();
-
-    UserInfoServices Services()
+    InfoHarness() { m_lastInfo = Profile(); }
+    bool RunWaitDialog() override
     {
-        UserInfoServices s;
-        s.post = [this](const Packet& p) { m_listSent << PacketLine(p); };
-        s.runWaitDialog = [this] {
-            ++m_nWaits;
-            return m_bAnswer;
-        };
-        s.lastInfo = [this] { return m_info; };
-        s.openInBrowser = [this](const QString& url) { m_listOpened << url; };
-        return s;
+        const bool answered = RecordingSessionLink::RunWaitDialog();
+        if (!m_listInfos.isEmpty())
+            m_lastInfo = m_listInfos.takeFirst();
+        return answered;
     }
+    QList<CUserProfile> m_listInfos;
+    RecordingBrowser m_browser;
 };
 
 } // namespace
@@ -70,7 +64,7 @@ private slots:
     void userInfoLoads()
     {
         InfoHarness h;
-        CUserInfoDlg dlg("ann@example.com", "Annie", h.Services());
+        CUserInfoDlg dlg("ann@example.com", "Annie", h, h.m_browser);
         QCOMPARE(dlg.windowTitle(), "User Info");
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
@@ -79,7 +73,11 @@ private slots:
         QCOMPARE(h.m_listSent, QStringList{"REQUESTINFO SERVER ann@example.com"});
         QCOMPARE(h.m_nWaits, 1);
         QCOMPARE(dlg.FieldText(Field::Nickname), "Ann");
-        QCOMPARE(dlg.FieldText(Field::Age), "0"); // above 1000
+        QCOMPARE(dlg.FieldText(Field::Age), ""); // above 1000: taken as never given
+        QCOMPARE(dlg.ShownText(Field::Age), "Not set");
+        QCOMPARE(dlg.ShownText(Field::Gender), "F");
+        QCOMPARE(dlg.ShownText(Field::Company), "Not set");
+        QCOMPARE(dlg.ShownText(Field::City), "Lyon");
         QCOMPARE(dlg.FieldText(Field::City), "Lyon");
         QCOMPARE(dlg.FieldText(Field::IpAddress), "192.0.2.7");
         QCOMPARE(dlg.FieldText(Field::Comment), "line one\nline two");
@@ -88,7 +86,7 @@ private slots:
         QCOMPARE(dlg.FieldText(Field::NetworkStatus),
                  "Currently logged on since " + date + ".\n\nAway message:\nout to lunch");
         dlg.GoButton()->click();
-        QCOMPARE(h.m_listOpened, QStringList{"www.example.com/ann"});
+        QCOMPARE(h.m_browser.m_listOpened, QStringList{"http://www.example.com/ann"});
         // Showing again asks nothing more.
         dlg.hide();
         dlg.show();
@@ -99,8 +97,8 @@ private slots:
     void userInfoCancelled()
     {
         InfoHarness h;
-        h.m_bAnswer = false;
-        CUserInfoDlg dlg("ann@example.com", "Annie", h.Services());
+        h.m_bWaitAnswered = false;
+        CUserInfoDlg dlg("ann@example.com", "Annie", h, h.m_browser);
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
         QVERIFY(done.wait(5000));
@@ -109,6 +107,58 @@ private slots:
         QCOMPARE(dlg.FieldText(Field::Nickname), "Annie");
         QCOMPARE(dlg.FieldText(Field::City), "");
         QCOMPARE(dlg.FieldText(Field::NetworkStatus), "");
+        // Not known is not "not set".
+        QCOMPARE(dlg.ShownText(Field::Gender), "");
+    }
+
+    void userInfoFieldsNeverSet_data()
+    {
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QString>("shownGender");
+        QTest::addColumn<QString>("shownAge");
+        QTest::newRow("nothing chosen") << "" << 0 << "Not set" << "Not set";
+        QTest::newRow("missing parameters") << "" << -1 << "Not set" << "Not set";
+        QTest::newRow("chosen") << "Female" << 34 << "Female" << "34";
+    }
+    void userInfoFieldsNeverSet()
+    {
+        QFETCH(QString, gender);
+        QFETCH(int, age);
+        InfoHarness h;
+        h.m_lastInfo = CUserProfile();
+        h.m_lastInfo.m_strEmail = "ann@example.com";
+        h.m_lastInfo.m_strGender = gender;
+        h.m_lastInfo.m_nAge = age;
+        CUserInfoDlg dlg("ann@example.com", "Ann", h, h.m_browser);
+        QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
+        dlg.show();
+        QVERIFY(done.wait(5000));
+        QTEST(dlg.ShownText(Field::Gender), "shownGender");
+        QTEST(dlg.ShownText(Field::Age), "shownAge");
+        QCOMPARE(dlg.ShownText(Field::Comment), "Not set");
+    }
+
+    void userInfoFieldsDoNotLookEditable()
+    {
+        InfoHarness h;
+        CUserInfoDlg dlg("ann@example.com", "Ann", h, h.m_browser);
+        for (int i = 0; i < int(Field::Count); ++i) {
+            QWidget* w = dlg.FieldWidget(Field(i));
+            QVERIFY(w);
+            // Read as text: no frame, the window's colour, not a Tab stop.
+            QCOMPARE(w->focusPolicy(), Qt::ClickFocus);
+            QCOMPARE(w->palette().color(QPalette::Base), w->palette().color(QPalette::Window));
+            if (auto* line = qobject_cast<QLineEdit*>(w)) {
+                QVERIFY(line->isReadOnly());
+                QVERIFY(!line->hasFrame());
+            } else {
+                auto* box = qobject_cast<QPlainTextEdit*>(w);
+                QVERIFY(box);
+                QVERIFY(box->isReadOnly());
+                QCOMPARE(box->frameShape(), QFrame::NoFrame);
+            }
+        }
     }
 
     void userInfoIgnoresAnotherUsersAnswer()
@@ -118,18 +168,12 @@ private slots:
         CUserProfile other = Profile();
         other.m_strEmail = "bob@example.com";
         other.m_strNickname = "Bob";
-        int waits = 0;
-        UserInfoServices s = h.Services();
-        s.lastInfo = [&] { return waits == 1 ? other : h.m_info; };
-        s.runWaitDialog = [&] {
-            ++waits;
-            return true;
-        };
-        CUserInfoDlg dlg("ANN@example.com", "Annie", std::move(s));
+        h.m_listInfos = {other, Profile()};
+        CUserInfoDlg dlg("ANN@example.com", "Annie", h, h.m_browser);
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
         QVERIFY(done.wait(5000));
-        QCOMPARE(waits, 2);
+        QCOMPARE(h.m_nWaits, 2);
         QCOMPARE(h.m_listSent.size(), 2);
         QCOMPARE(dlg.FieldText(Field::Nickname), "Ann");
     }

@@ -4,11 +4,13 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/ContactListCtrl.h"
+#include "contacts/widgets/ContactListCtrl.h"
 #include "ui/IconMenu.h"
+#include "ui/IconTextButton.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,8 +37,8 @@ struct Pane : ContactWorld
         Contact("Work", "bob@example.com", "Bobby");
         Contact("Work", "me@example.com", "Me", true);
         m_list.BlockContact("cat@example.com", false);
-        m_pPane = std::make_unique<CContactListCtrl>(&m_list, &m_session, &m_ui);
-        m_pPane->SetCommandHooks(m_hooks.Make());
+        m_pCommands = std::make_unique<CContactCommands>(m_list, m_session, m_ui, m_browser);
+        m_pPane = std::make_unique<CContactListCtrl>(&m_list, m_pCommands.get());
         m_pPane->resize(240, 420);
         m_pPane->show();
         m_session.m_listSent.clear();
@@ -99,6 +101,7 @@ struct Pane : ContactWorld
         QDropEvent drop(QPointF(pos), Qt::CopyAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(m_pPane.get(), &drop);
     }
+    std::unique_ptr<CContactCommands> m_pCommands;
     std::unique_ptr<CContactListCtrl> m_pPane;
 };
 
@@ -324,8 +327,13 @@ private slots:
         QVERIFY(!p.m_list.OfflineGroup()->m_bExpanded);
         QVERIFY(p.m_session.m_listSent.isEmpty());
 
-        auto* toggle = qobject_cast<QPushButton*>(p.m_pPane->SwitchButton());
+        auto* toggle = qobject_cast<CIconTextButton*>(p.m_pPane->SwitchButton());
         QCOMPARE(toggle->text(), "Show Offline");
+        // It works, so it does not look disabled.
+        QVERIFY(toggle->isEnabled());
+        QCOMPARE(toggle->CaptionColour(), toggle->palette().color(QPalette::WindowText));
+        QVERIFY(toggle->CaptionColour() !=
+                toggle->palette().color(QPalette::Disabled, QPalette::ButtonText));
         QVERIFY(p.m_pPane->CurrentLayout().m_bOfflineGroupShown);
         toggle->click();
         QCOMPARE(toggle->text(), "Hide Offline");
@@ -358,6 +366,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
         p.m_pPane->hide();
         QVERIFY(!p.m_pPane->TipWindow()->isVisible());
+    }
+
+    void tooltipGoneAfterRowMenu_data()
+    {
+        QTest::addColumn<bool>("pointerStays");
+        QTest::newRow("pointer left for the menu") << false;
+        QTest::newRow("pointer back on the row") << true;
+    }
+    void tooltipGoneAfterRowMenu()
+    {
+        // The pane gets no leave while its menu holds the pointer: once the menu closes, the
+        // tooltip comes back only where the pointer really is.
+        QFETCH(bool, pointerStays);
+        Pane p;
+        const QPoint ann = p.NameOf(p.Entry("ann@example.com", "Friends"));
+        QCursor::setPos(p.m_pPane->mapToGlobal(QPoint(-40, -40))); // a move onto the row follows
+        QTest::mouseMove(p.m_pPane.get(), ann);
+        QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
+        p.RightClick(ann, [&](QMenu*) -> QAction* {
+            const QPoint away = pointerStays ? ann : QPoint(-40, -40);
+            QCursor::setPos(p.m_pPane->mapToGlobal(away));
+            [&] { QVERIFY(!p.m_pPane->TipWindow()->isVisible()); }();
+            return nullptr;
+        });
+        if (pointerStays) {
+            QTRY_VERIFY_WITH_TIMEOUT(p.m_pPane->TipWindow()->isVisible(), 5000);
+            QCOMPARE(p.m_pPane->TipWindow()->Text(), "ann@example.com");
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!p.m_pPane->IsTooltipTimerActive(), 5000);
+            QVERIFY(!p.m_pPane->TipWindow()->isVisible());
+        }
     }
 
     void keyboard()

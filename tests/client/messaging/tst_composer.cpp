@@ -4,6 +4,7 @@
 #include "MessagingFixtures.h"
 #include "messaging/Composer.h"
 #include "messaging/LogController.h"
+#include "messaging/MessagingTexts.h"
 
 #include <QtTest>
 
@@ -28,6 +29,7 @@ public:
             m_body = packet.GetPacketAtIndex(packet.ParamCount() - 1);
         }
     }
+    bool IsConnected() override { return m_bConnected; }
     void StoreSendIfOffline(int nValue) override { m_nStored = nValue; }
     RecipientPresence Presence(const QString& email) override
     {
@@ -61,6 +63,7 @@ public:
     QStringList m_sent, m_warnings, m_questions, m_pending;
     QStringList m_offline, m_gone;
     bool m_bAnswer = false;
+    bool m_bConnected = true;
     int m_nStored = -1;
     std::unique_ptr<Packet> m_body;
     CLogController* m_log = nullptr;
@@ -89,6 +92,7 @@ private slots:
     void replyCarriesTheQuoteAndOpenLogsGetTheRecord();
     void recipientThatLeftTheListEndsTheComposer();
     void everyoneDeclinedSendsNothing();
+    void notConnectedKeepsTheMessage();
 };
 
 void TestComposer::cancelWithdrawsTheNotice()
@@ -218,4 +222,29 @@ void TestComposer::everyoneDeclinedSendsNothing()
 }
 
 QTEST_GUILESS_MAIN(TestComposer)
+void TestComposer::notConnectedKeepsTheMessage()
+{
+    RecordingComposerHost host;
+    host.m_bConnected = false;
+    host.m_offline = QStringList{QStringLiteral("bob@x")};
+    CComposer composer(host, Contacts(), false);
+    composer.AddRecipient(QStringLiteral("bob@x"), QStringLiteral("Bob"));
+    host.m_sent.clear();
+    // Nobody is asked whether the contact may get an offline message: the user is the one
+    // who is not connected. Nothing is sent, not even the preference.
+    QCOMPARE(composer.Ok(QStringLiteral("hello")), CComposer::OkResult::StayOpen);
+    QCOMPARE(host.m_warnings,
+             QStringList{QStringLiteral("Message Alert: ") + MessagingText::NotConnected()});
+    QVERIFY(host.m_questions.isEmpty());
+    QVERIFY(host.m_sent.isEmpty());
+    QCOMPARE(host.m_nStored, -1);
+
+    // Connected again, the same composer sends as usual.
+    host.m_bConnected = true;
+    host.m_bAnswer = true;
+    QCOMPARE(composer.Ok(QStringLiteral("hello")), CComposer::OkResult::Sent);
+    QCOMPARE(host.m_questions, QStringList{"Bob/bob@x"});
+    QCOMPARE(host.m_sent.last(), QStringLiteral("SENDTOMANY SERVER bob@x <body>"));
+}
+
 #include "tst_composer.moc"

@@ -122,6 +122,10 @@ void TestComposerRules::validation_data()
     QTest::newRow("blank beats no recipients")
         << QString() << 0 << 0 << ComposerCheck::BlankMessage;
     QTest::newRow("blank with recipients") << QString() << 1 << 0 << ComposerCheck::BlankMessage;
+    QTest::newRow("spaces only") << QStringLiteral("   ") << 1 << 0 << ComposerCheck::BlankMessage;
+    QTest::newRow("white space of every kind")
+        << QStringLiteral(" \t\r\n \u00a0") << 1 << 1 << ComposerCheck::BlankMessage;
+    QTest::newRow("text among spaces") << QStringLiteral("  x  ") << 1 << 0 << ComposerCheck::Ok;
     QTest::newRow("no recipients") << QStringLiteral("hi") << 0 << 0 << ComposerCheck::NoRecipients;
     QTest::newRow("checked only") << QStringLiteral("hi") << 1 << 0 << ComposerCheck::Ok;
     QTest::newRow("added only") << QStringLiteral("hi") << 0 << 1 << ComposerCheck::Ok;

@@ -163,7 +163,7 @@ void TestLogController::entireLogHasGetAllDisabled()
 {
     RecordingHost host;
     const CLogController log(AllLogKey(), QString(), kMe, host, SenderOf);
-    QCOMPARE(log.Caption(), QStringLiteral("Log for  (ALL)"));
+    QCOMPARE(log.Caption(), QStringLiteral("Entire Log"));
     QVERIFY(!log.IsGetAllEnabled());
     QVERIFY(log.IsMoreEnabled());
 }

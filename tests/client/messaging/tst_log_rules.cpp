@@ -96,7 +96,8 @@ void TestLogRules::keysAndCaptions()
     QCOMPARE(KindOfLogKey(QStringLiteral("offline messages")), LogKeyKind::HeldMessages);
     QCOMPARE(KindOfLogKey(QStringLiteral("all")), LogKeyKind::Contact);
     QCOMPARE(KindOfLogKey(QStringLiteral("ann@x")), LogKeyKind::Contact);
-    QCOMPARE(LogWindowCaption(AllLogKey(), QString()), QStringLiteral("Log for  (ALL)"));
+    QCOMPARE(LogWindowCaption(AllLogKey(), QString()), QStringLiteral("Entire Log"));
+    QCOMPARE(LogWindowCaption(QStringLiteral("ann@x"), QString()), QStringLiteral("Log for ann@x"));
     QCOMPARE(LogWindowCaption(QStringLiteral("ann@x"), QStringLiteral("Ann")),
              QStringLiteral("Log for Ann (ann@x)"));
     QCOMPARE(LogWindowCaption(HeldMessagesLogKey(), QStringLiteral("x")),
@@ -158,7 +159,7 @@ void TestLogRules::senderTexts()
     const auto sent = Record(kMe, QStringLiteral("ann@x"), QStringLiteral("2"), QString(), At(2));
     QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), QStringLiteral("Ann")),
              QStringLiteral("Ann (ann@x)"));
-    QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), QString()), QStringLiteral("ann@x"));
+    QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), std::nullopt), QStringLiteral("ann@x"));
     QCOMPARE(LogSenderText(*sent, QStringLiteral("Me"), QStringLiteral("Ann")),
              QStringLiteral("Me"));
 }

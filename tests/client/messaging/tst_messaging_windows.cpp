@@ -1,18 +1,19 @@
 // The messaging windows offscreen over a signed-on session and the fake server: what they
 // send, what they show, and how they end.
 
-#include "MessagingWire.h"
+#include "MessagingWindowsWire.h"
 
-#include "messaging/ContactCheckList.h"
-#include "messaging/FindDlg.h"
-#include "messaging/LogDlg.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessageTextView.h"
+#include "messaging/widgets/ContactCheckList.h"
+#include "messaging/widgets/FindDlg.h"
+#include "messaging/widgets/LogDlg.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
-#include "messaging/MessagingWindows.h"
-#include "messaging/OnlineUsersDlg.h"
-#include "messaging/SendMessageDlg.h"
-#include "shell/BrowserLauncher.h"
+#include "core/BrowserLauncher.h"
+#include "messaging/MessagingTexts.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "messaging/widgets/OnlineUsersDlg.h"
+#include "messaging/widgets/SendMessageDlg.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
 
@@ -31,17 +32,6 @@
 
 namespace {
 
-class RecordingBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        m_listOpened << url.toString();
-        return true;
-    }
-    QStringList m_listOpened;
-};
-
 // Answers the modal boxes that open while a step runs: each with the next answer given.
 class BoxAnswerer : public QObject
 {
@@ -54,7 +44,10 @@ public:
             if (!box || m_answers.isEmpty())
                 return;
             m_listTexts << box->text();
-            box->button(m_answers.takeFirst())->click();
+            QAbstractButton* button = box->button(m_answers.takeFirst());
+            if (!button) // a box other than the one expected: still answer it
+                button = box->buttons().value(0);
+            button->click();
         });
         m_timer.start();
     }
@@ -74,33 +67,6 @@ template <typename T> QList<T*> OpenWindows()
     return found;
 }
 
-struct WindowsWire : SignedOnSession
-{
-    RecordingBrowser browser;
-    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
-
-    ~WindowsWire()
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-    }
-
-    // Scripted answers of the fake server to the requests the windows make.
-    void Answer(const QString& request, std::function<std::unique_ptr<Packet>()> reply)
-    {
-        QObject::connect(&server, &FakeServer::packetReceived, &server, [=, this](int index) {
-            if (server.PacketAt(index)->m_strCommand.toUpper() != request)
-                return;
-            std::shared_ptr<Packet> p = reply();
-            QMetaObject::invokeMethod(
-                &server, [this, p] { server.Send(*p); }, Qt::QueuedConnection);
-        });
-    }
-};
-
 using WW = WindowsWire;
 
 } // namespace
@@ -113,6 +79,7 @@ private slots:
     void composerCancelWithdrawsTheNotice();
     void composerSendsAndRemembersItsPlace();
     void composerRefusesTextPastTheLimit();
+    void composerKeepsTheMessageWhileNotConnected();
     void messageWindowShowsAndAnswers();
     void messageWindowLinksOpenInTheBrowser();
     void logWindowLoadsSavesRemovesAndEnds();
@@ -206,8 +173,52 @@ void TestMessagingWindows::composerRefusesTextPastTheLimit()
     composer->MessageEdit()->moveCursor(QTextCursor::End);
     QTest::keyClick(composer->MessageEdit(), Qt::Key_B);
     QTRY_COMPARE(boxes.m_listTexts.size(), 1);
-    QVERIFY(boxes.m_listTexts[0].startsWith(QStringLiteral("Your message is too long.")));
+    QCOMPARE(boxes.m_listTexts[0], QStringLiteral("Your message is too long. Please reduce it to "
+                                                  "1500 characters or fewer."));
     QCOMPARE(composer->MessageEdit()->toPlainText(), QString(1500, QLatin1Char('a')));
+}
+
+void TestMessagingWindows::composerKeepsTheMessageWhileNotConnected()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    QPointer<CSendMessageDlg> composer = w.windows.OpenComposer(
+        {}, {}, {{WW::kBob, QStringLiteral("Bob")}, {WW::kCarol, QStringLiteral("Carol")}});
+    QVERIFY(composer);
+    w.Sent(2); // the two INCOMING notices
+
+    // The user's own connection drops: every contact now looks offline.
+    w.server.StopListening();
+    w.server.CloseAll();
+    QTRY_VERIFY(w.h.Session().IsReconnecting());
+    QTest::keyClicks(composer->MessageEdit(), QStringLiteral("hello"));
+    {
+        BoxAnswerer boxes({QMessageBox::Ok});
+        QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(boxes.m_listTexts.size(), 1);
+        // Not "Bob (...) is not online": it is the user who is not connected.
+        QCOMPARE(boxes.m_listTexts, QStringList{MessagingText::NotConnected()});
+    }
+    QVERIFY(composer);
+    QVERIFY(composer->isVisible());
+    QCOMPARE(composer->MessageEdit()->toPlainText(), QStringLiteral("hello"));
+
+    // Back on the same connection cycle: the message goes out once, after RECONNECT.
+    QVERIFY(w.server.ResumeListening());
+    w.h.Session().OnReconnectTimer();
+    QTRY_VERIFY(w.h.Session().IsConnected());
+    w.server.Send(ServerPacket(QStringLiteral("LOGGEDON")).Str(WW::kBob).Get(),
+                  w.server.ConnectionCount() - 1);
+    QTRY_VERIFY(w.h.m_contacts.FindContact(WW::kBob, QString())->m_bOnline);
+    {
+        BoxAnswerer boxes({QMessageBox::No}); // carol is offline: leave her out
+        QTest::keyClick(composer->MessageEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(composer.isNull());
+    }
+    QStringList sent = w.Sent(3);
+    sent.removeIf([](const QString& line) { return !line.startsWith(QStringLiteral("SENDTOMANY")); });
+    QCOMPARE(sent, QStringList{QStringLiteral("SENDTOMANY server bob@example.com <body>")});
+    QCOMPARE(w.server.Commands().count(QStringLiteral("SENDTOMANY")), 1);
 }
 
 void TestMessagingWindows::messageWindowShowsAndAnswers()
@@ -326,13 +337,26 @@ void TestMessagingWindows::logWindowLoadsSavesRemovesAndEnds()
     QTRY_COMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
     QPointer<CLogDlg> log = OpenWindows<CLogDlg>().value(0);
     QVERIFY(log);
-    QCOMPARE(log->windowTitle(), QStringLiteral("Log for  (ALL)"));
+    QCOMPARE(log->windowTitle(), QStringLiteral("Entire Log"));
     QVERIFY(!log->Button(QStringLiteral("Get All"))->isEnabled());
     QVERIFY(!log->Button(QStringLiteral("More"))->isEnabled());
     QCOMPARE(log->CountLabel()->text(), QStringLiteral("Count: 2"));
     const QAbstractItemModel* rows = log->List()->model();
     QCOMPARE(rows->index(0, 2).data().toString(), QStringLiteral("to bob"));
     QVERIFY(rows->index(0, 0).data(Qt::DecorationRole).isValid());
+
+    // Enter in the search text searches once: the hit, and no question about the top.
+    {
+        BoxAnswerer boxes({QMessageBox::No});
+        log->List()->setCurrentIndex(rows->index(0, 0));
+        QTest::keyClicks(log->SearchEdit(), QStringLiteral("from"));
+        QTest::keyClick(log->SearchEdit(), Qt::Key_Return);
+        QCOMPARE(log->List()->currentIndex().row(), 1);
+        QCOMPARE(boxes.m_listTexts, QStringList());
+        // The next search passes the bottom and asks.
+        log->Button(QStringLiteral("Search"))->click();
+        QCOMPARE(boxes.m_listTexts, QStringList{QStringLiteral("Restart at the top?")});
+    }
 
     // Save... through the file dialog, into the folder it then remembers.
     QTemporaryDir dir;
@@ -382,7 +406,7 @@ void TestMessagingWindows::signOffWhileLogLoads()
     // then ends too.
     w.Answer(QStringLiteral("REQUESTLOG"),
              [] { return ServerPacket(QStringLiteral("KILL")).Take(); });
-    QObject::connect(&w.h.Session(), &CSessionWnd::sessionEnded, &w.windows, [&w] {
+    QObject::connect(&w.h.Session().Events(), &CSessionEvents::sessionEnded, &w.windows, [&w] {
         QMetaObject::invokeMethod(
             &w.windows, [&w] { w.h.m_ui.CloseWaitDialog(); }, Qt::QueuedConnection);
     });
@@ -420,6 +444,14 @@ void TestMessagingWindows::onlineUsersListAndMessage()
     QCOMPARE(composer->RecipientLine()->text(), QStringLiteral(" Zed "));
     QCOMPARE(w.Sent(2), (QStringList{QStringLiteral("BROWSEONLINE server"),
                                      QStringLiteral("INCOMING zed@example.com")}));
+
+    // Return on a user writes to them too, and leaves the window open.
+    delete composer;
+    online->List()->setCurrentItem(online->List()->topLevelItem(1));
+    QTest::keyClick(online->List(), Qt::Key_Return);
+    QVERIFY(online && online->isVisible());
+    QVERIFY(w.windows.CurrentComposer());
+    QCOMPARE(w.windows.CurrentComposer()->RecipientLine()->text(), QStringLiteral(" Bob "));
 }
 
 void TestMessagingWindows::findListsResults()

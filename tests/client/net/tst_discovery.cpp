@@ -100,6 +100,23 @@ private Q_SLOTS:
                  QList<QByteArray>{HttpExchange::GuideRequest(settings)});
     }
 
+    void fixedServerIsTakenWithoutAsking()
+    {
+        // Public server, guide page and proxy all on the fake server: none of them is asked.
+        FakeServer web;
+        QVERIFY(web.Listen());
+        web.SetGetReply(kGuidePage);
+        ConnectionSettings settings = Settings();
+        settings.m_nPublicPort = web.Port();
+        settings.m_nWebPort = web.Port();
+        settings.m_nUseProxy = 1;
+        settings.m_strProxy = web.Host();
+        settings.m_nProxyPort = web.Port();
+        settings.m_fixedServer = ServerAddress(QStringLiteral("qv.example"), 25111);
+        QCOMPARE(Run(settings), (ServerList{{"qv.example", 25111}}));
+        QCOMPARE(web.ConnectionCount(), 0);
+    }
+
     void nothingWhenNeitherAnswers() { QCOMPARE(Run(Settings()), ServerList{}); }
 
     void probeThroughProxy()

@@ -86,28 +86,6 @@ QStringList RecordingUi::StatusTexts() const
     return texts;
 }
 
-// --- MemorySecretStore -----------------------------------------------------------------------
-
-void MemorySecretStore::ReadSecret(const QString& name, ReadDone done)
-{
-    const auto it = m_secrets.constFind(name);
-    if (it == m_secrets.constEnd())
-        done(Status::NotFound, QString());
-    else
-        done(Status::Ok, it.value());
-}
-
-void MemorySecretStore::WriteSecret(const QString& name, const QString& secret, Done done)
-{
-    m_secrets.insert(name, secret);
-    done(Status::Ok);
-}
-
-void MemorySecretStore::DeleteSecret(const QString& name, Done done)
-{
-    done(m_secrets.remove(name) ? Status::Ok : Status::NotFound);
-}
-
 // --- SessionHarness --------------------------------------------------------------------------
 
 CSessionWnd::Timings SessionHarness::ManualTimings()

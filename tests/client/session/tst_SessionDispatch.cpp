@@ -278,7 +278,7 @@ void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
         ServerPacket(QStringLiteral("login"), QStringLiteral("eve@example.com")).Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
 
-    QSignalSpy offline(&h.Session(), &CSessionWnd::contactSignedOff);
+    QSignalSpy offline(&h.Session().Events(), &CSessionEvents::contactSignedOff);
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("logoff"), QStringLiteral("bob@example.com")).Take());
     QCOMPARE(h.m_ui.m_listStatus.last().text, QStringLiteral("Bob logged out. . ."));

@@ -160,7 +160,7 @@ private Q_SLOTS:
     void logOffSendsNothing_data();
     void logOffSendsNothing();
     void valuesThatTravelAlone();
-    void signOffQueuesBackForTheNextSignOn();
+    void signOffLeavesNothingAheadOfTheNextSignOn();
     void longPrefsEchoPopupMessages();
     void batchPacedByNextPref();
     void emptyBatchSendsNothing();
@@ -168,7 +168,9 @@ private Q_SLOTS:
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
+    void messagesLeftQueuedAreToldNotCarriedOver();
     void changedPasswordCarriesIntoReconnect();
+    void fixedServerBypassesDiscovery();
     void registration_data();
     void registration();
 };
@@ -298,6 +300,8 @@ void TestSessionWire::killSignsOff()
     QVERIFY(!w.h.Session().IsReconnecting());
     QVERIFY(w.h.m_ui.m_listLoginRequests.isEmpty());
     QVERIFY(w.h.m_contacts.Groups().empty());
+    QCOMPARE(w.h.m_ui.m_listEntries, QList<StatusEntry>{StatusEntry::Offline});
+    QCOMPARE(w.h.m_ui.m_selected, StatusEntry::Offline);
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
     QVERIFY(!w.h.Session().ReconnectTimer().isActive());
     QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
@@ -354,7 +358,7 @@ void TestSessionWire::valuesThatTravelAlone()
     QCOMPARE(s.GetPref(LongPref::ShowIp), 1);
 }
 
-void TestSessionWire::signOffQueuesBackForTheNextSignOn()
+void TestSessionWire::signOffLeavesNothingAheadOfTheNextSignOn()
 {
     Wire w;
     QVERIFY(w.SignOnFully());
@@ -363,10 +367,13 @@ void TestSessionWire::signOffQueuesBackForTheNextSignOn()
     w.h.Session().LogOff();
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
 
-    // The UNHIDE of the sign-off waited in the queue and leaves first on the next connection.
+    // The UNHIDE of the sign-off belongs to the ended session: the server would drop it ahead
+    // of the sign-on, so the next connection starts with NETANNOUNCE.
+    const int before = w.server.PacketCount();
     QVERIFY(w.h.Session().SignOn(1, QString()));
-    QVERIFY(w.Expect(QStringLiteral("UNHIDE")));
     QVERIFY(w.ExpectWith(QStringLiteral("NETANNOUNCE"), {QStringLiteral("secret")}));
+    QCOMPARE(w.server.PacketCount(), before + 1);
+    QVERIFY(!w.server.Commands().contains(QStringLiteral("UNHIDE")));
 }
 
 void TestSessionWire::longPrefsEchoPopupMessages()
@@ -562,6 +569,75 @@ void TestSessionWire::reconnectionGivesUpAfterFiftyAttempts()
     QVERIFY(!s.ReconnectTimer().isActive());
     QCOMPARE(w.h.m_pSettings->Get(SettingKey::AutoLogon), 0);
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::NotConnected());
+}
+
+void TestSessionWire::messagesLeftQueuedAreToldNotCarriedOver()
+{
+    CSessionWnd::Timings timings = SessionHarness::ManualTimings();
+    timings.reconnectDelayMs = 5000;
+    Wire w(timings);
+    QVERIFY(w.SignOnFully());
+    CSessionWnd& s = w.h.Session();
+    QVERIFY(s.IsConnected());
+    const int before = w.server.PacketCount();
+
+    w.server.StopListening();
+    w.server.CloseAll();
+    QTRY_VERIFY(s.IsReconnecting());
+    QVERIFY(!s.IsConnected());
+    // Two messages that left their composers just as the connection went, and a notice.
+    for (const QString& text : {QStringLiteral("one"), QStringLiteral("two")}) {
+        Packet message;
+        message.AddHeader(QStringLiteral("SERVER"), QStringLiteral("SENDTOMANY"));
+        message.AddStringParam(kBob);
+        message.AddStringParam(text);
+        s.PostPacket(message, 1);
+    }
+    s.PostCommand(kBob, QStringLiteral("CANCELINCOMING"));
+    s.OnReconnectTimer(); // refused: the backlog stays for the next attempt
+    QCOMPARE(s.ReconnectAttempts(), 1);
+    QTRY_VERIFY(s.ReconnectTimer().isActive());
+
+    // The user gives up on this session: the messages are not sent, and the user hears so.
+    s.LogOff();
+    QTRY_COMPARE(w.h.m_ui.m_listMessages, QStringList{SessionTexts::MessagesNotSent(2)});
+
+    // The next sign-on starts with its own NETANNOUNCE; nothing of the old session leaks out.
+    QVERIFY(w.server.ResumeListening());
+    QVERIFY(s.SignOn(1, QString()));
+    QVERIFY(w.ExpectWith(QStringLiteral("NETANNOUNCE"), {QStringLiteral("secret")}));
+    QCOMPARE(w.server.PacketCount(), before + 1);
+    QVERIFY(!w.server.Commands().contains(QStringLiteral("SENDTOMANY")));
+}
+
+void TestSessionWire::fixedServerBypassesDiscovery()
+{
+    Wire w;
+    CSettingsStore& settings = *w.h.m_pSettings;
+    // The stored server refuses; the one named for this run is the fake server.
+    const int refusing = int(FakeServer::RefusingPort());
+    settings.Set(SettingKey::DefaultServerPort, refusing);
+    const QString before = [&] {
+        QFile file(settings.FileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    w.h.Session().SetFixedServer(ServerAddress(w.server.Host(), w.server.Port()));
+    QVERIFY(w.Announce());
+    QCOMPARE(w.h.Session().Servers(), (ServerList{{w.server.Host(), w.server.Port()}}));
+    QVERIFY(w.h.m_ui.m_listMessages.isEmpty());
+    QCOMPARE(settings.Get(SettingKey::DefaultServerPort), refusing);
+    QCOMPARE(settings.Get(SettingKey::UsePublic), 0);
+    QFile file(settings.FileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), before); // nothing written for the run's server
+
+    // A reconnection goes back to the same server, again without looking for one.
+    w.Reply(ServerPacket(QStringLiteral("ACCEPT")));
+    QVERIFY(w.Expect(QStringLiteral("REQUESTUSERINFO")));
+    w.server.CloseAll();
+    QTRY_VERIFY(w.h.Session().IsReconnecting());
+    w.h.Session().OnReconnectTimer();
+    QVERIFY(w.Expect(QStringLiteral("RECONNECT")));
 }
 
 void TestSessionWire::changedPasswordCarriesIntoReconnect()

@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("no @") << "ann.example.org"
                               << "Ann"
                               << "pw" << ShellTexts::ValidEmail();
+        QTest::newRow("only @") << "@"
+                                << "Ann"
+                                << "pw" << ShellTexts::ValidEmail();
         QTest::newRow("fine") << "ann@example.org"
                               << "Ann"
                               << "pw" << QString();
@@ -113,6 +116,38 @@ private slots:
         f.nickname = nickname;
         f.password = password;
         QCOMPARE(CheckRegistration(f).value_or(QString()), problem);
+    }
+
+    void addressShape_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::newRow("plain") << "ann@example.org" << true;
+        QTest::newRow("shortest") << "a@b" << true;
+        QTest::newRow("split at the last @") << "a@b@c" << true;
+        QTest::newRow("non-ASCII counts in bytes") << QString::fromUtf8("j\u00f6rg@b.de") << true;
+        QTest::newRow("only @") << "@" << false;
+        QTest::newRow("no @") << "ann.example.org" << false;
+        QTest::newRow("empty local part") << "@example.org" << false;
+        QTest::newRow("empty domain") << "ann@" << false;
+        QTest::newRow("domain empty after the last @") << "a@b@" << false;
+        QTest::newRow("too short") << "a@" << false;
+        QTest::newRow("space inside") << "ann smith@example.org" << false;
+        QTest::newRow("tab") << "ann@exa\tmple.org" << false;
+        QTest::newRow("newline") << "ann@example.org\n" << false;
+        QTest::newRow("NUL") << QStringLiteral("ann@ex") + QChar(0) + QStringLiteral("ample")
+                             << false;
+        QTest::newRow("DEL") << "ann@exa\x7fmple.org" << false;
+        QTest::newRow("254 bytes") << QString(250, u'a') + QStringLiteral("@b.c") << true;
+        QTest::newRow("255 bytes") << QString(251, u'a') + QStringLiteral("@b.c") << false;
+        QTest::newRow("254 chars, more bytes")
+            << QString(126, QChar(0xE9)) + QStringLiteral("@b.c") << false;
+    }
+    void addressShape()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, wellFormed);
+        QCOMPARE(IsWellFormedAddress(address), wellFormed);
     }
 
     void passwordChangeChecks()

@@ -2,15 +2,19 @@
 // window, the program ends with the main window, and a missing keyring is told once with the
 // password kept out of every file.
 
-#include "shell/QuorvantisApp.h"
+#include "app/widgets/QuorvantisApp.h"
 
 #include "Packet.h"
+#include "session/SessionWnd.h"
+#include "shell/widgets/MainDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +24,7 @@ namespace {
 class ObservedApp : public CQuorvantisApp
 {
 public:
+    using CQuorvantisApp::CQuorvantisApp;
     QString versionAtMainWindow;
     QString packetVersionAtMainWindow;
     bool storeOpenAtMainWindow = false;
@@ -79,7 +84,10 @@ private slots:
     void startUpOrderAndTheMainWindow()
     {
         Packet::SetVersion(QString());
-        ObservedApp app;
+        CommandLine::Options options;
+        options.server = ServerAddress(QStringLiteral("qv.example"), 25111);
+        ObservedApp app(options);
+        ServerAddress fixedServer;
         // The first start's dialogs and the login dialog are cancelled, the quit question is
         // answered Yes.
         bool sawVisible = false;
@@ -96,6 +104,8 @@ private slots:
                 dlg->reject();
             } else if (app.created) {
                 sawVisible = sawVisible || app.created->isVisible();
+                if (auto* mainDlg = qobject_cast<CMainDlg*>(app.created.data()))
+                    fixedServer = mainDlg->Session().FixedServer();
                 // Outside this slot: the quit question's loop must see this timer again.
                 QTimer::singleShot(0, app.created, &QWidget::close);
             }
@@ -103,6 +113,7 @@ private slots:
         closer.start();
         QCOMPARE(app.Run(), 0); // returns once the main window is gone
         QVERIFY(sawVisible);
+        QCOMPARE(fixedServer, options.server); // the session got the run's server
 
         QCOMPARE(app.versionAtMainWindow, QStringLiteral("3.00"));
         QCOMPARE(app.packetVersionAtMainWindow, QStringLiteral("3.00"));
@@ -158,6 +169,67 @@ private slots:
         QVERIFY(seen >= 1); // the settings file itself was checked
         for (QMessageBox* box : OpenBoxes())
             box->close();
+    }
+
+    void keyringNoticeWaitsForOtherBoxesAndIsSaidOncePerProfile()
+    {
+        QTemporaryDir profile;
+        CommandLine::Options options;
+        options.profileDir = profile.path();
+        {
+            ObservedApp app(options);
+            app.InitInstance();
+            QCOMPARE(app.Settings().FileName(), CommandLine::ProfileSettingsFile(profile.path()));
+            QVERIFY(app.Settings().FileName().startsWith(profile.path() + QLatin1Char('/')));
+            app.Settings().Set(SettingKey::SavePassword, 1);
+            app.Settings().Set(SettingKey::AutoLogon, 1);
+
+            // A password box is up when the keyring refuses, as right after the login's OK.
+            QDialog login;
+            auto* password = new QLineEdit(&login);
+            auto* ok = new QPushButton(QStringLiteral("OK"), &login);
+            ok->setDefault(true);
+            connect(ok, &QPushButton::clicked, &login, &QDialog::accept);
+            bool toldTooEarly = true;
+            QTimer::singleShot(0, &login, [&] {
+                app.RememberedPassword().Remember(QStringLiteral("pw"));
+                QTRY_VERIFY_WITH_TIMEOUT(app.RememberedPassword().IsUnavailable(), 20000);
+                toldTooEarly = app.KeyringNotice() != nullptr || !OpenBoxes().isEmpty();
+                QTest::keyClick(password, Qt::Key_Return); // meant for the password box
+            });
+            QCOMPARE(login.exec(), int(QDialog::Accepted));
+            QVERIFY(!toldTooEarly);
+            // Told, and the boxes stop offering what cannot work here.
+            QCOMPARE(app.Settings().Get(SettingKey::SavePassword), 0);
+            QCOMPARE(app.Settings().Get(SettingKey::AutoLogon), 0);
+            QCOMPARE(app.Settings().Get(SettingKey::KeyringNoticeGiven), 1);
+
+            // Once the box has closed: a notice that takes no focus and no Return.
+            QTRY_VERIFY(app.KeyringNotice() && app.KeyringNotice()->isVisible());
+            QMessageBox* notice = app.KeyringNotice();
+            QCOMPARE(notice->text(), CRememberedPassword::UnavailableText());
+            QCOMPARE(notice->windowModality(), Qt::NonModal);
+            QVERIFY(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+            auto* button = qobject_cast<QPushButton*>(notice->button(QMessageBox::Close));
+            QVERIFY(button);
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+            QVERIFY(QApplication::activeModalWidget() == nullptr);
+            notice->close();
+            QTRY_VERIFY(!app.KeyringNotice());
+        }
+        {
+            // The next start with the same profile has nothing new to say, and a Save Password
+            // the user ticked again stays ticked.
+            ObservedApp again(options);
+            again.InitInstance();
+            again.Settings().Set(SettingKey::SavePassword, 1);
+            again.RememberedPassword().Remember(QStringLiteral("pw"));
+            QTRY_VERIFY_WITH_TIMEOUT(again.RememberedPassword().IsUnavailable(), 20000);
+            QVERIFY(!again.KeyringNotice());
+            QVERIFY(OpenBoxes().isEmpty());
+            QCOMPARE(again.Settings().Get(SettingKey::SavePassword), 1);
+        }
     }
 };
 

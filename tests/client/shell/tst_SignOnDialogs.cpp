@@ -3,16 +3,17 @@
 
 #include "MainDlgFixture.h"
 
-#include "shell/ChangePasswordDlg.h"
-#include "shell/LoginDlg.h"
-#include "shell/NewUserDlg.h"
+#include "shell/widgets/ChangePasswordDlg.h"
+#include "shell/widgets/LoginDlg.h"
+#include "shell/widgets/NewUserDlg.h"
 #include "shell/ShellTexts.h"
-#include "shell/WaitDlg.h"
-#include "shell/WelcomeDlg.h"
+#include "shell/widgets/WaitDlg.h"
+#include "shell/widgets/WelcomeDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -141,6 +142,28 @@ private slots:
         QCOMPARE(remembered.size(), 1);
     }
 
+    void loginRefusesAnAddressOfTheWrongShape()
+    {
+        QStringList remembered;
+        CLoginDlg dlg(Settings());
+        dlg.SetPasswordKeeper([&](const QString& pw) { remembered.append(pw); });
+        dlg.SetFields({QString(), QString(), false, true}, {});
+        QString text;
+        QTimer::singleShot(0, &dlg, [&] {
+            QTest::keyClicks(dlg.EmailBox(), QStringLiteral("@"));
+            QTest::keyClicks(dlg.PasswordEdit(), QStringLiteral("pw1"));
+            ExpectMessage(&text);
+            dlg.accept();
+            QTRY_COMPARE(text, ShellTexts::ValidEmail());
+            QVERIFY(dlg.isVisible()); // still open for the correction
+            dlg.EmailBox()->setEditText(QStringLiteral("ann@x.org"));
+            dlg.accept();
+        });
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QCOMPARE(dlg.Answer().email, QStringLiteral("ann@x.org"));
+        QCOMPARE(remembered, QStringList{QStringLiteral("pw1")}); // once, for the good address
+    }
+
     void newUserFillsTheLoginFields()
     {
         CLoginDlg dlg(Settings());
@@ -179,6 +202,11 @@ private slots:
     void welcomeTakesTheProxyOfTheEnvironment()
     {
         CWelcomeDlg dlg(Settings(), QStringLiteral("http://proxy.corp.example:3128/"));
+        QString shown;
+        for (const QLabel* label : dlg.findChildren<QLabel*>())
+            shown += label->text();
+        for (const char* word : {"instant messenger.", "a corporation most", "ISPs such"})
+            QVERIFY2(shown.contains(QLatin1String(word)), word);
         QVERIFY(dlg.UseProxyBox()->isChecked());
         QVERIFY(dlg.ProxyEdit()->isEnabled());
         QCOMPARE(dlg.ProxyEdit()->text(), QStringLiteral("proxy.corp.example"));
@@ -213,6 +241,13 @@ private slots:
         dlg.SubmitButton()->click();
         QCOMPARE(submitted, 1);
         QVERIFY(dlg.isVisible()); // stays open for corrections
+        // Gender and age are not set unless the user sets them.
+        QCOMPARE(dlg.Fields().gender, QString());
+        QCOMPARE(dlg.Fields().age, 0);
+        QCOMPARE(dlg.AgeBox()->text(), QStringLiteral("Not set"));
+        dlg.GenderBox()->setCurrentIndex(2);
+        QCOMPARE(dlg.Fields().gender, QStringLiteral("Female"));
+        dlg.GenderBox()->setCurrentIndex(1);
         QCOMPARE(dlg.Fields().gender, QStringLiteral("Male"));
         dlg.EmailEdit()->setText(QStringLiteral("ann@example.org"));
         dlg.SubmitButton()->click();
