@@ -11,6 +11,7 @@
 #include "session/SessionTexts.h"
 
 #include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -137,7 +138,40 @@ bool CSessionWnd::event(QEvent* e)
 
 void CSessionWnd::DrainNotifications()
 {
+    if (m_bHandlingNotification) {
+        // Asked for from inside a handler (a window it shows, a loop it runs): the drain under
+        // way takes the waiting items once the handler has returned, so packets are never
+        // handled inside one another and a handler's replies leave before the next packet.
+        m_mailbox.WakeTaken();
+        return;
+    }
+    m_bHandlingNotification = true;
     m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); });
+    m_bHandlingNotification = false;
+}
+
+void CSessionWnd::AfterNotification(std::function<void()> step)
+{
+    m_listAfterNotification.push_back(std::move(step));
+    QMetaObject::invokeMethod(this, &CSessionWnd::RunAfterNotificationSteps,
+                              Qt::QueuedConnection);
+}
+
+void CSessionWnd::RunAfterNotificationSteps()
+{
+    // A step may run a modal loop; steps queued meanwhile wait for it and run here after it.
+    if (m_bRunningAfterNotification)
+        return;
+    m_bRunningAfterNotification = true;
+    const QPointer<CSessionWnd> self(this);
+    while (!m_listAfterNotification.empty()) {
+        const std::function<void()> step = std::move(m_listAfterNotification.front());
+        m_listAfterNotification.pop_front();
+        step();
+        if (!self)
+            return;
+    }
+    m_bRunningAfterNotification = false;
 }
 
 void CSessionWnd::HandleNotification(MailboxItem& item)

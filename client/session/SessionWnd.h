@@ -150,6 +150,9 @@ public:
     void SetCommandHandler(Command command, CommandHandler handler) override;
     // Upper-cases the command word in the packet, runs its handler, frees the packet.
     void Dispatch(std::unique_ptr<Packet> packet);
+    // Whether a notification (an incoming packet, a connect result) is being handled now. A
+    // drain asked for meanwhile waits for it, so items are handled one at a time in order.
+    bool IsHandlingNotification() const { return m_bHandlingNotification; }
 
     // --- State for the windows ---------------------------------------------------------------
     SessionState State() const { return m_state; }
@@ -218,6 +221,11 @@ private:
     void PlaySound(const IntSetting& switchKey, const TextSetting& soundKey);
     void InstallHandlers();
     void HandleNotification(MailboxItem& item);
+    // Runs step after the notification being handled and outside the drain, from the event
+    // loop: for what opens a modal box or dialog, which must neither hold back the packets
+    // behind it nor handle them inside the handler. Steps run one at a time, in order.
+    void AfterNotification(std::function<void()> step);
+    void RunAfterNotificationSteps();
     void StartDiscovery(DiscoveryPurpose purpose);
     void OnDiscoveryFinished(const ServerList& list);
     void OnSignOnConnected();
@@ -283,6 +291,9 @@ private:
     QStringList m_listPendingGroupNames;
     QList<PendingGroupFlag> m_listPendingGroupFlags;
     std::array<CommandHandler, kCommandCount> m_handlers;
+    bool m_bHandlingNotification = false;
+    std::deque<std::function<void()>> m_listAfterNotification;
+    bool m_bRunningAfterNotification = false;
 
     SessionState m_state = SessionState::SignedOff;
     int m_nReconnectAttempts = 0;

@@ -126,7 +126,7 @@ void CSessionWnd::OnSignOnConnectFailed()
         return; // the attempt was abandoned when the user signed off
     m_settings.Set(SettingKey::AutoLogon, 0);
     LogOff();
-    m_ui.ShowMessage(SessionTexts::CouldNotConnect());
+    AfterNotification([this] { m_ui.ShowMessage(SessionTexts::CouldNotConnect()); });
 }
 
 void CSessionWnd::PostRegistration(const ServerList& servers, const Packet& registerPacket)
@@ -300,12 +300,17 @@ void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText, 
     if (!m_bAnnouncePending)
         return; // an answer to an announce the user has since abandoned
     m_bAnnouncePending = false;
-    m_ui.SetStatus(statusText, false, 0);
-    m_ui.ShowMessage(IncomingParams::TextParam{packet}.Text());
     if (clearAutoEmail)
         m_settings.Set(SettingKey::AutoEmail, QString());
     LogOff();
-    SignOn(0, m_strUserEmail);
+    // The reason stays on the line while the box is up; the box and the new login dialog come
+    // after this packet, so that the login's own waits (registration) get their answers.
+    m_ui.SetStatus(statusText, false, 0);
+    AfterNotification([this, text = IncomingParams::TextParam{packet}.Text(),
+                       email = m_strUserEmail] {
+        m_ui.ShowMessage(text);
+        SignOn(0, email);
+    });
 }
 
 void CSessionWnd::OnWrongPassword(const Packet& p)
@@ -328,12 +333,15 @@ void CSessionWnd::OnKill(const Packet& p)
     const IncomingParams::TextParam in{p};
     SignOffCleanup();
     if (in.HasText())
-        m_ui.ShowMessage(in.Text());
+        AfterNotification([this, text = in.Text()] { m_ui.ShowMessage(text); });
 }
 
 void CSessionWnd::OnError(const Packet& p)
 {
-    m_ui.ShowMessage(IncomingParams::TextParam{p}.Text());
+    // The box must not hold back the packets behind this one while it is open.
+    AfterNotification([this, text = IncomingParams::TextParam{p}.Text()] {
+        m_ui.ShowMessage(text);
+    });
 }
 
 void CSessionWnd::OnRegisterResponse(const Packet& p)

@@ -7,6 +7,8 @@
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "ui/IconButton.h"
+#include "core/WindowPlacement.h"
+#include "ui/WindowPlacer.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -138,16 +140,19 @@ void CMessageDlg::ShowPlaced(QWidget* centreOn)
 {
     FitSize();
     LayOut();
-    const auto place = [this, centreOn] {
-        if (centreOn) {
-            move(centreOn->frameGeometry().center() - rect().center());
-            return;
-        }
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        move(PlaceMessageWindow(workArea, frameGeometry().size(), m_data.m_nPlacement));
-    };
-    place();
+    if (centreOn) {
+        PlaceFrameAt(WindowPlacer::CentredOver(this, centreOn).topLeft());
+    } else {
+        // "New Message Location" in the work area of the screen the user works on.
+        const QList<QRect> areas = WindowPlacer::AvailableAreas();
+        const QWidget* recent = RecentWindow();
+        QRect workArea = recent ? WindowPlacement::AreaFor(WindowPlacer::FrameRect(recent), areas)
+                                : (areas.isEmpty() ? QRect() : areas.first());
+        if (workArea.isEmpty())
+            workArea = QRect(0, 0, 1024, 768);
+        PlaceFrameAt(PlaceMessageWindow(workArea, WindowPlacer::FrameRect(this).size(),
+                                        m_data.m_nPlacement));
+    }
     if (m_data.m_bActivate) {
         show();
         raise();
@@ -158,8 +163,6 @@ void CMessageDlg::ShowPlaced(QWidget* centreOn)
         show();
         raise();
     }
-    // The frame is known once the window is on screen.
-    place();
     m_pView->verticalScrollBar()->setValue(0);
 }
 

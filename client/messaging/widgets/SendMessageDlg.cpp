@@ -205,6 +205,13 @@ void CSendMessageDlg::closeEvent(QCloseEvent* event)
     CBaseDlg::closeEvent(event);
 }
 
+std::optional<QPoint> CSendMessageDlg::StoredFramePosition() const
+{
+    // On every showing, so an opener's own placement is replaced by it; kept on screen.
+    const CSettingsStore& settings = m_windows.Settings();
+    return QPoint(settings.Get(SettingKey::LastSendX), settings.Get(SettingKey::LastSendY));
+}
+
 void CSendMessageDlg::keyPressEvent(QKeyEvent* event)
 {
     // Escape is easily hit by mistake: a message being written is not dropped unasked.
@@ -222,10 +229,10 @@ void CSendMessageDlg::keyPressEvent(QKeyEvent* event)
 
 void CSendMessageDlg::SaveGeometry()
 {
+    // The frame's corner, which is where the window is put back, and the size inside it.
     CSettingsWriter writer(m_windows.Settings());
-    const QRect frame = frameGeometry();
-    writer.Set(SettingKey::LastSendX, frame.x());
-    writer.Set(SettingKey::LastSendY, frame.y());
+    writer.Set(SettingKey::LastSendX, pos().x());
+    writer.Set(SettingKey::LastSendY, pos().y());
     writer.Set(SettingKey::LastSendWidth, width());
     writer.Set(SettingKey::LastSendHeight, height());
 }
@@ -233,11 +240,6 @@ void CSendMessageDlg::SaveGeometry()
 void CSendMessageDlg::showEvent(QShowEvent* event)
 {
     CBaseDlg::showEvent(event);
-    const CSettingsStore& settings = m_windows.Settings();
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QSize full = screen ? screen->geometry().size() : QSize(1024, 768);
-    move(ClampComposerPosition(
-        {settings.Get(SettingKey::LastSendX), settings.Get(SettingKey::LastSendY)}, full));
     m_pMessage->setFocus();
     m_pMessage->moveCursor(QTextCursor::End);
 }

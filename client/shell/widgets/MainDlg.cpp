@@ -25,11 +25,14 @@
 #include "shell/widgets/WelcomeDlg.h"
 #include "ui/IconButton.h"
 #include "ui/IconStore.h"
+#include "core/WindowPlacement.h"
+#include "ui/WindowPlacer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
@@ -271,13 +274,16 @@ void CMainDlg::PlaceControls()
 
 void CMainDlg::RestoreGeometry()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect usable = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QPoint at =
-        ClampPosition(m_settings.Get(SettingKey::LastX), m_settings.Get(SettingKey::LastY), usable);
     resize(qMax(kMinWidth, m_settings.Get(SettingKey::Width)),
            qMax(kMinHeight, m_settings.Get(SettingKey::Height)));
-    move(at);
+    // The stored frame position on the screen it belongs to, whole on that screen.
+    const QPoint stored(m_settings.Get(SettingKey::LastX), m_settings.Get(SettingKey::LastY));
+    const QList<QRect> areas = WindowPlacer::AvailableAreas();
+    QRect usable = WindowPlacement::AreaFor(QRect(stored, size()), areas);
+    if (usable.isEmpty())
+        usable = QRect(0, 0, 1024, 768);
+    const QPoint at = ClampPosition(stored.x(), stored.y(), usable);
+    move(WindowPlacer::KeptOnScreen(this, at).topLeft());
 }
 
 void CMainDlg::SaveGeometry()
@@ -332,22 +338,74 @@ void CMainDlg::ShowMainWindow()
     ShowNormally();
 }
 
+// One run of the wait dialog. It lives on RunWaitDialog's stack, so a close request, Cancel,
+// Escape or the close box only ever end it there, whatever order they come in.
+struct CMainDlg::WaitRun
+{
+    QEventLoop loop;
+    QPointer<CWaitDlg> dlg;
+    WaitRun* outer = nullptr;
+    bool ended = false;
+    bool answered = false;
+
+    void End(bool byAnswer)
+    {
+        if (ended)
+            return;
+        ended = true;
+        answered = byAnswer;
+        if (dlg)
+            dlg->hide();
+        loop.quit();
+    }
+};
+
+QWidget* CMainDlg::WaitOwner()
+{
+    // The window whose request waits: a modal dialog if one runs (registration), else the
+    // window the user used last (a log, the online users), else this one.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || qobject_cast<CWaitDlg*>(owner) || !owner->isVisible())
+        owner = CBaseDlg::RecentWindow();
+    if (!owner || qobject_cast<CWaitDlg*>(owner))
+        owner = this;
+    return owner;
+}
+
 bool CMainDlg::RunWaitDialog()
 {
-    CWaitDlg dlg(this);
-    const QPointer<CWaitDlg> previous = m_pWaitDlg;
-    m_pWaitDlg = &dlg;
-    const int result = dlg.exec();
-    m_pWaitDlg = previous;
-    return result == QDialog::Accepted;
+    QPointer<QWidget> owner = WaitOwner();
+    WaitRun run;
+    run.outer = m_pWaitRun;
+    m_pWaitRun = &run;
+
+    // Owned by the window that waits: when that window goes, the wait ends with it.
+    auto* dlg = new CWaitDlg(owner->isVisible() ? owner.data() : nullptr);
+    run.dlg = dlg;
+    dlg->setWindowModality(Qt::ApplicationModal);
+    connect(dlg, &QDialog::finished, &run.loop,
+            [&run](int result) { run.End(result == QDialog::Accepted); });
+    connect(dlg, &QObject::destroyed, &run.loop, [&run] { run.End(false); });
+    // Showing may already hand over the answer (it ends the run before the loop starts).
+    dlg->show();
+    if (!run.ended)
+        run.loop.exec(QEventLoop::DialogExec);
+
+    m_pWaitRun = run.outer;
+    delete run.dlg.data();
+    // The window that waited comes back to the front, not the main window.
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+    return run.answered;
 }
 
 void CMainDlg::CloseWaitDialog()
 {
-    if (CWaitDlg* dlg = m_pWaitDlg) {
-        m_pWaitDlg = nullptr;
-        dlg->accept();
-    }
+    // Only a wait that runs now ends; an answer that comes when none runs ends nothing later.
+    if (m_pWaitRun)
+        m_pWaitRun->End(true);
 }
 
 void CMainDlg::SetTrayIcon(TrayIcon icon, const QString& toolTip)
@@ -552,6 +610,8 @@ void CMainDlg::ShowNormally()
 void CMainDlg::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        CBaseDlg::NoteRecentWindow(this);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_pTray) {
         // Minimising hides the window; the notification area brings it back.
         QTimer::singleShot(0, this, [this] {

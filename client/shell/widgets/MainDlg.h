@@ -155,6 +155,7 @@ private:
     void OnStatusBoxActivated(int index);
     void ChangePassword();
     void RunModal(QDialog& dialog);
+    QWidget* WaitOwner();
 
     CSettingsStore& m_settings;
     ISoundPlayer& m_sounds;
@@ -187,5 +188,7 @@ private:
     bool m_bAlwaysOnTop = false;
     bool m_bVisible = false;
     bool m_bQuitting = false;
-    QPointer<CWaitDlg> m_pWaitDlg;
+    // The wait dialog that runs now, innermost first; the state belongs to RunWaitDialog.
+    struct WaitRun;
+    WaitRun* m_pWaitRun = nullptr;
 };

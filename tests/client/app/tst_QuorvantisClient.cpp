@@ -83,9 +83,10 @@ private Q_SLOTS:
                                                QStringLiteral("Robert")}));
         QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
                  QStringLiteral("Robert"));
-        // The session's own words stay the session's: an error shows its text.
+        // The session's own words stay the session's: an error shows its text (once the
+        // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));
-        QCOMPARE(c.ui.m_session.m_listMessages, QStringList{QStringLiteral("no")});
+        QTRY_COMPARE(c.ui.m_session.m_listMessages, QStringList{QStringLiteral("no")});
         // A word of an area still to come is dropped.
         c.core.Session().Dispatch(FromBob(QStringLiteral("CHATMESSAGE"), {QStringLiteral("x")}));
         QCOMPARE(c.ui.m_messaging.m_listWindows.size(), 1);

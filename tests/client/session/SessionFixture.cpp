@@ -21,6 +21,14 @@ void RecordingUi::SetStatus(const QString& text, bool scroll, int revertMs)
 void RecordingUi::ShowMessage(const QString& text)
 {
     m_listMessages.append(text);
+    if (!m_fnWhileBoxOpen)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [this, &loop, text] {
+        m_fnWhileBoxOpen(text);
+        loop.quit();
+    });
+    loop.exec();
 }
 
 std::optional<LoginAnswer> RecordingUi::AskLogin(const LoginRequest& request)

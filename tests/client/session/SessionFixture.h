@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,9 @@ public:
 
     QList<StatusRecord> m_listStatus;
     QStringList m_listMessages;
+    // When set, a box runs a modal loop as the real ones do: this runs inside it, from the
+    // loop, and the user closes the box when it returns.
+    std::function<void(const QString& text)> m_fnWhileBoxOpen;
     QList<LoginRequest> m_listLoginRequests;
     QList<LoginAnswer> m_listLoginAnswers; // none left, or an empty address: the user cancels
     int m_nMainWindowShown = 0;
