@@ -378,7 +378,14 @@ bool CMessagingController::AddOnlineUser(const OnlineUser& user, const QString& 
     return !plan.m_bAlreadyInGroup;
 }
 
-// --- The composer's host -------------------------------------------------------------------
+// --- Composers and their host ----------------------------------------------------------------
+
+std::unique_ptr<CComposer> CMessagingController::NewComposer(IComposerUi& ui,
+                                                             const QString& quotedText)
+{
+    return std::make_unique<CComposer>(m_composerHost, ui, m_composerHost.AllContacts(),
+                                       m_composerHost.SendIfOffline(), quotedText);
+}
 
 void CSessionComposerHost::PostPacket(const Packet& packet)
 {

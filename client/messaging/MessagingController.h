@@ -21,6 +21,7 @@
 #include <optional>
 
 class CContactList;
+class CMessagingController;
 class CSettingsStore;
 class ISessionLink;
 class ISessionUi;
@@ -58,6 +59,38 @@ public:
     virtual void RaiseLogWindow(CLogController& log) = 0;
     // Sign-off: the window goes without Done's receipts.
     virtual void CloseLogWindow(CLogController& log) = 0;
+};
+
+// The composers' link to the session, the contact list and the open logs. The controller
+// holds one for all of them.
+class CSessionComposerHost final : public IComposerHost
+{
+public:
+    CSessionComposerHost(ISessionLink& session, CMessagingController& messaging)
+        : m_session(session), m_messaging(messaging)
+    {
+    }
+
+    void PostPacket(const Packet& packet) override;
+    bool IsConnected() override;
+    void StoreSendIfOffline(int nValue) override;
+    RecipientPresence Presence(const QString& email) override;
+    QString OwnEmail() override;
+    QString PersonalMessage() override;
+    QString NewMessageId() override;
+    QDateTime Now() override;
+    void MarkPending(const QString& email, const QString& id) override;
+    CLogController* FindLog(const QString& email) override;
+
+    // Every contact once, in group order, as the check list shows them.
+    RecipientList AllContacts();
+
+    // "Send If Offline" as the session holds it.
+    bool SendIfOffline() const;
+
+private:
+    ISessionLink& m_session;
+    CMessagingController& m_messaging;
 };
 
 class CMessagingController : public QObject
@@ -101,6 +134,11 @@ public:
     MessageWindowData WindowDataFor(const CMessageRecord& record) const;
     // The session's side of a log the caller builds itself (tools, pictures).
     ILogHost& LogHostForTools() { return m_logHost; }
+
+    // --- Composers ------------------------------------------------------------------------
+    // The composer of a new window: every contact in check-list order, "Send If Offline" as the
+    // session holds it; its boxes open in the window through ui.
+    std::unique_ptr<CComposer> NewComposer(IComposerUi& ui, const QString& quotedText = {});
 
     // --- Message windows -------------------------------------------------------------------
     // Close, window close, Ctrl+X and Reply: the sender learns the message was read.
@@ -187,39 +225,8 @@ private:
     QTimeZone m_zone;
 
     LogHost m_logHost{*this};
+    CSessionComposerHost m_composerHost{m_session, *this};
     CHeldMessages m_heldMessages;
     CLogRegistry m_logs;
     FindResponse m_lastFind;
-};
-
-// The composer's link to the session, the contact list and the open logs; the window adds
-// the two boxes it shows.
-class CSessionComposerHost : public IComposerHost
-{
-public:
-    CSessionComposerHost(ISessionLink& session, CMessagingController& messaging)
-        : m_session(session), m_messaging(messaging)
-    {
-    }
-
-    void PostPacket(const Packet& packet) override;
-    bool IsConnected() override;
-    void StoreSendIfOffline(int nValue) override;
-    RecipientPresence Presence(const QString& email) override;
-    QString OwnEmail() override;
-    QString PersonalMessage() override;
-    QString NewMessageId() override;
-    QDateTime Now() override;
-    void MarkPending(const QString& email, const QString& id) override;
-    CLogController* FindLog(const QString& email) override;
-
-    // Every contact once, in group order, as the check list shows them.
-    RecipientList AllContacts();
-
-    // "Send If Offline" as the session holds it.
-    bool SendIfOffline() const;
-
-protected:
-    ISessionLink& m_session;
-    CMessagingController& m_messaging;
 };
