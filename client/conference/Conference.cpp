@@ -177,6 +177,8 @@ void CConference::OnInvited(const QString& email, const QString& nickname)
     // An invited person takes a palette colour, the user too.
     const ChatColour colour = ConferenceColours::Palette(m_people.Count());
     m_people.Add(email, nickname, colour);
+    if (!m_people.Contains(email))
+        return; // the list is full
     m_people.SetInviting(email, true);
     m_people.SetIcon(email, MemberIcon::Invited);
     ShowLine(ConferenceText::Inviting(nickname, email), colour);

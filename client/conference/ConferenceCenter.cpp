@@ -1,6 +1,7 @@
 #include "conference/ConferenceCenter.h"
 
 #include "conference/ConferenceTexts.h"
+#include "core/PeerLimits.h"
 
 #include <QPointer>
 #include <QSet>
@@ -97,7 +98,7 @@ void CConferenceCenter::Create(const QString& name, const QString& password, boo
 
 void CConferenceCenter::AddPublic(const QString& name)
 {
-    if (m_listPublic.contains(name))
+    if (m_listPublic.contains(name) || m_listPublic.size() >= PeerLimit::kPublicConferences)
         return;
     m_listPublic.insert(std::upper_bound(m_listPublic.begin(), m_listPublic.end(), name, Before),
                         name);

@@ -6,6 +6,7 @@
 #include "conference/ConferenceTexts.h"
 #include "session/SessionWnd.h"
 #include "core/EventSound.h"
+#include "core/PeerLimits.h"
 #include "core/MessageId.h"
 
 CConferenceController::CConferenceController(Services services, QObject* parent)
@@ -224,7 +225,9 @@ bool CConferenceController::RequestConferenceUsers(const QString& name,
 void CConferenceController::OnPublicChats(const Packet& p)
 {
     const ConferenceParams::Strings names{p};
-    for (int i = 0; i < names.Count(); ++i)
+    for (int i = 0; i < names.Count() &&
+                    m_publicConferenceNames.size() < PeerLimit::kPublicConferences;
+         ++i)
         m_publicConferenceNames.append(names.At(i));
     if (m_bWaitingForPublic) {
         m_bWaitingForPublic = false;
@@ -235,7 +238,9 @@ void CConferenceController::OnPublicChats(const Packet& p)
 void CConferenceController::OnChatUsers(const Packet& p)
 {
     const ConferenceParams::Strings fields{p};
-    for (int i = 0; i < fields.Count(); ++i)
+    for (int i = 0; i < fields.Count() &&
+                    m_conferenceUserFields.size() < 5 * PeerLimit::kConferencePeople;
+         ++i)
         m_conferenceUserFields.append(fields.At(i));
     if (m_bWaitingForUsers) {
         m_bWaitingForUsers = false;

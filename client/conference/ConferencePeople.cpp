@@ -1,6 +1,7 @@
 #include "conference/ConferencePeople.h"
 
 #include "conference/ConferenceTexts.h"
+#include "core/PeerLimits.h"
 
 #include <array>
 
@@ -75,7 +76,8 @@ int CConferencePeople::RowOf(const QString& email) const
 
 bool CConferencePeople::Add(const QString& email, const QString& nickname, ChatColour colour)
 {
-    if (Contains(email))
+    // A window lists at most so many people; a server announcing more is not followed.
+    if (Contains(email) || Count() >= PeerLimit::kConferencePeople)
         return false;
     beginInsertRows({}, Count(), Count());
     m_listMembers.append({email, nickname, colour, false, MemberIcon::Member});

@@ -65,7 +65,8 @@ public:
     int Count() const { return int(m_listMembers.size()); }
     const ConferenceMember& At(int row) const { return m_listMembers.at(row); }
 
-    // Appends a row with the member icon; nothing when the address is listed already.
+    // Appends a row with the member icon; nothing when the address is listed already or the
+    // list is full (PeerLimit::kConferencePeople).
     bool Add(const QString& email, const QString& nickname, ChatColour colour);
     bool Contains(const QString& email) const { return RowOf(email) >= 0; }
     int RowOf(const QString& email) const;

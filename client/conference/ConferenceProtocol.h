@@ -1,9 +1,13 @@
 #pragma once
 
 // What crosses the wire for conferences: the packets the client builds, and named readers
-// over the parameters of the commands it handles. Missing parameters read as empty text.
+// over the parameters of the commands it handles. Missing parameters read as empty text; texts
+// come cut to the client's limits (core/PeerLimits.h): addresses and nicknames to a name's
+// length, conference names, descriptions and passwords to a short text's, lines to what a
+// transcript shows, and texts shown as system lines with the "(shortened)" mark.
 
 #include "Packet.h"
+#include "session/IncomingParams.h"
 
 #include <QString>
 
@@ -46,34 +50,37 @@ namespace ConferenceParams {
 struct Named
 {
     const Packet& packet;
-    QString Name() const { return packet.GetStringAtIndex(0); }
+    QString Name() const { return IncomingParams::ShortTextAt(packet, 0); }
 };
 
 // CHATMESSAGE: name, text.
 struct Line : Named
 {
-    QString Text() const { return packet.GetStringAtIndex(1); }
+    QString Text() const
+    {
+        return ShortenedText(packet.GetStringAtIndex(1), PeerLimit::kMessageShown);
+    }
 };
 
 // CHATADMIN: name, the administrator's address.
 struct Admin : Named
 {
-    QString Email() const { return packet.GetStringAtIndex(1); }
+    QString Email() const { return IncomingParams::NameAt(packet, 1); }
 };
 
 // CHATWAITFOR, CHATWAITFORCANCEL: name, the invitee's address and nickname.
 // CHATDENYINVITE adds the text shown to the inviter.
 struct Invitee : Named
 {
-    QString Email() const { return packet.GetStringAtIndex(1); }
-    QString Nickname() const { return packet.GetStringAtIndex(2); }
-    QString Text() const { return packet.GetStringAtIndex(3); }
+    QString Email() const { return IncomingParams::NameAt(packet, 1); }
+    QString Nickname() const { return IncomingParams::NameAt(packet, 2); }
+    QString Text() const { return ShortenedText(packet.GetStringAtIndex(3), PeerLimit::kBoxText); }
 };
 
 // CHATERROR: name, the server's reason.
 struct Error : Named
 {
-    QString Text() const { return packet.GetStringAtIndex(1); }
+    QString Text() const { return ShortenedText(packet.GetStringAtIndex(1), PeerLimit::kBoxText); }
 };
 
 // CHATANNOUNCE: name, then pairs of address and nickname. A trailing address without its
@@ -81,16 +88,16 @@ struct Error : Named
 struct Announce : Named
 {
     int Count() const { return packet.ParamCount() > 1 ? packet.ParamCount() / 2 : 0; }
-    QString Email(int i) const { return packet.GetStringAtIndex(1 + 2 * i); }
-    QString Nickname(int i) const { return packet.GetStringAtIndex(2 + 2 * i); }
+    QString Email(int i) const { return IncomingParams::NameAt(packet, 1 + 2 * i); }
+    QString Nickname(int i) const { return IncomingParams::NameAt(packet, 2 + 2 * i); }
 };
 
 // CHATINVITE: name, the inviter's nickname, the description, the password (may be missing).
 struct Invitation : Named
 {
-    QString InviterNickname() const { return packet.GetStringAtIndex(1); }
-    QString Description() const { return packet.GetStringAtIndex(2); }
-    QString Password() const { return packet.GetStringAtIndex(3); }
+    QString InviterNickname() const { return IncomingParams::NameAt(packet, 1); }
+    QString Description() const { return IncomingParams::ShortTextAt(packet, 2); }
+    QString Password() const { return IncomingParams::ShortTextAt(packet, 3); }
 };
 
 // PUBLICCHATS: one name per parameter. CHATUSERS: five strings per user, the nickname and
@@ -99,7 +106,7 @@ struct Strings
 {
     const Packet& packet;
     int Count() const { return packet.ParamCount(); }
-    QString At(int i) const { return packet.GetStringAtIndex(i); }
+    QString At(int i) const { return IncomingParams::ShortTextAt(packet, i); }
 };
 
 } // namespace ConferenceParams

@@ -4,6 +4,7 @@
 
 #include "ConferenceWire.h"
 
+#include "core/PeerLimits.h"
 #include "session/SessionPrefs.h"
 
 using CW = ConferenceWire;
@@ -54,6 +55,7 @@ private slots:
     void connectionLossEndsEveryWindow();
     void signOffClosesOpenWindowsAndInvitations();
     void awayAndBackReachMembers();
+    void oversizedInputIsBounded();
 };
 
 void TestConferenceController::commandsReachTheWindowWhateverTheCase()
@@ -404,6 +406,42 @@ void TestConferenceController::awayAndBackReachMembers()
     QCOMPARE(a->view.Take(),
              (QStringList{"system 0,128,255: Bob (bob@example.com) is away. . .",
                           "system 0,128,255: Bob (bob@example.com) is back. . ."}));
+}
+
+void TestConferenceController::oversizedInputIsBounded()
+{
+    CW w;
+    QVERIFY(w.SignOnAsAnn());
+    w.controller.JoinConference(QStringLiteral("A"), QStringLiteral("A"), QString(), true);
+    RecordedWindow* a = w.ui.Window(QStringLiteral("A"));
+    // More members than a window lists: the rest are not followed.
+    QStringList pairs{QStringLiteral("A")};
+    for (int i = 0; i < PeerLimit::kConferencePeople + 500; ++i)
+        pairs << QStringLiteral("u%1@example.com").arg(i) << QStringLiteral("u%1").arg(i);
+    w.Dispatch(CW::Chat(QStringLiteral("CHATANNOUNCE"), QString(), pairs));
+    QCOMPARE(a->conference->People().Count(), PeerLimit::kConferencePeople);
+    w.Dispatch(CW::Chat(QStringLiteral("CHATWAITFOR"), CW::kBob,
+                        {QStringLiteral("A"), CW::kCarol, QStringLiteral("Carol")}));
+    QVERIFY(!a->conference->People().Contains(CW::kCarol));
+    a->view.Take();
+
+    // A line far longer than a transcript shows, and a nickname longer than a name.
+    w.Dispatch(CW::Chat(QStringLiteral("CHATMESSAGE"), QStringLiteral("u0@example.com"),
+                        {QStringLiteral("A"), QString(20000, QLatin1Char('x'))}));
+    const QStringList shown = a->view.Take();
+    QCOMPARE(shown.size(), 2); // the line and the flash
+    QVERIFY(shown[0].endsWith(ShortenedMark()));
+    QVERIFY(shown[0].size() < PeerLimit::kMessageShown + 100);
+
+    // The center's lists stop at their bounds too.
+    QStringList many;
+    for (int i = 0; i < PeerLimit::kPublicConferences + 10; ++i)
+        many << QStringLiteral("c%1").arg(i);
+    ServerPacket publicChats(QStringLiteral("PUBLICCHATS"));
+    for (const QString& name : many)
+        publicChats.Str(name);
+    w.Dispatch(publicChats.Take());
+    QCOMPARE(w.controller.PublicConferenceNames().size(), PeerLimit::kPublicConferences);
 }
 
 QTEST_GUILESS_MAIN(TestConferenceController)
