@@ -21,12 +21,13 @@
 #include <optional>
 
 class CContactList;
-class CSessionWnd;
+class CMessagingController;
 class CSettingsStore;
+class ISessionLink;
 class ISessionUi;
 class ISoundPlayer;
 
-// What a message window shows.
+// What a message window shows: the message and the preferences that shape the window.
 struct MessageWindowData
 {
     QString m_strSender;        // the sender's address
@@ -35,6 +36,10 @@ struct MessageWindowData
     QDateTime m_time;
     int m_nPlacement = 0;     // "New Message Location", or 0 for a window opened on request
     bool m_bActivate = false; // opened on request: activated; arrived: shown without focus
+    QString m_strFont;        // "Message Font"
+    int m_nFontSize = 10;     // "Message Font Size"
+    int m_nTextWidth = 0;     // "Message Width"
+    bool m_bCloseOnReply = false;
 };
 
 // The windows the handlers open and the tray's notification of held messages.
@@ -54,6 +59,38 @@ public:
     virtual void CloseLogWindow(CLogController& log) = 0;
 };
 
+// The composers' link to the session, the contact list and the open logs. The controller
+// holds one for all of them.
+class CSessionComposerHost final : public IComposerHost
+{
+public:
+    CSessionComposerHost(ISessionLink& session, CMessagingController& messaging)
+        : m_session(session), m_messaging(messaging)
+    {
+    }
+
+    void PostPacket(const Packet& packet) override;
+    bool IsConnected() override;
+    void StoreSendIfOffline(int nValue) override;
+    RecipientPresence Presence(const QString& email) override;
+    QString OwnEmail() override;
+    QString PersonalMessage() override;
+    QString NewMessageId() override;
+    QDateTime Now() override;
+    void MarkPending(const QString& email, const QString& id) override;
+    CLogController* FindLog(const QString& email) override;
+
+    // Every contact once, in group order, as the check list shows them.
+    RecipientList AllContacts();
+
+    // "Send If Offline" as the session holds it.
+    bool SendIfOffline() const;
+
+private:
+    ISessionLink& m_session;
+    CMessagingController& m_messaging;
+};
+
 class CMessagingController : public QObject
 {
     Q_OBJECT
@@ -61,8 +98,9 @@ class CMessagingController : public QObject
 public:
     struct Services
     {
-        CSessionWnd& session;
-        ISessionUi& sessionUi; // status line, message boxes, wait dialog
+        ISessionLink& session;
+        CContactList& contacts;
+        ISessionUi& sessionUi; // status line, message boxes
         IMessagingUi& ui;
         ISoundPlayer& sounds;
         const CSettingsStore& settings;
@@ -73,8 +111,7 @@ public:
     explicit CMessagingController(Services services, QObject* parent = nullptr);
     ~CMessagingController() override;
 
-    CSessionWnd& Session() { return m_session; }
-    CContactList& Contacts();
+    CContactList& Contacts() { return m_contacts; }
     QDateTime Now() const { return m_fnNow(); }
 
     // --- Held messages ---------------------------------------------------------------------
@@ -95,6 +132,11 @@ public:
     // The session's side of a log the caller builds itself (tools, pictures).
     ILogHost& LogHostForTools() { return m_logHost; }
 
+    // --- Composers ------------------------------------------------------------------------
+    // The composer of a new window: every contact in check-list order, "Send If Offline" as the
+    // session holds it; its boxes open in the window through ui.
+    std::unique_ptr<CComposer> NewComposer(IComposerUi& ui, const QString& quotedText = {});
+
     // --- Message windows -------------------------------------------------------------------
     // Close, window close, Ctrl+X and Reply: the sender learns the message was read.
     void MessageWindowDone(const QString& sender, const QString& id);
@@ -102,6 +144,9 @@ public:
     void BlockSender(const QString& email);
     // "nickname (address)" for a contact, else the address.
     QString SenderDisplay(const QString& email) const;
+    // A message window's data for a message of sender.
+    MessageWindowData WindowData(const QString& sender, const MessageBody& body,
+                                 const QDateTime& time, int placement, bool activate) const;
 
     // --- Find and online users -------------------------------------------------------------
     // FINDWITHONLINE behind the wait dialog. With empty criteria nothing is sent and "You
@@ -166,7 +211,8 @@ private:
     void OnFindResponse(const Packet& p);
     void OnOnlineUsers(const Packet& p);
 
-    CSessionWnd& m_session;
+    ISessionLink& m_session;
+    CContactList& m_contacts;
     ISessionUi& m_sessionUi;
     IMessagingUi& m_ui;
     ISoundPlayer& m_sounds;
@@ -175,32 +221,8 @@ private:
     QTimeZone m_zone;
 
     LogHost m_logHost{*this};
+    CSessionComposerHost m_composerHost{m_session, *this};
     CHeldMessages m_heldMessages;
     CLogRegistry m_logs;
     FindResponse m_lastFind;
-};
-
-// The composer's link to the session, the contact list and the open logs; the window adds
-// the two boxes it shows.
-class CSessionComposerHost : public IComposerHost
-{
-public:
-    explicit CSessionComposerHost(CMessagingController& messaging) : m_messaging(messaging) {}
-
-    void PostPacket(const Packet& packet) override;
-    bool IsConnected() override;
-    void StoreSendIfOffline(int nValue) override;
-    RecipientPresence Presence(const QString& email) override;
-    QString OwnEmail() override;
-    QString PersonalMessage() override;
-    QString NewMessageId() override;
-    QDateTime Now() override;
-    void MarkPending(const QString& email, const QString& id) override;
-    CLogController* FindLog(const QString& email) override;
-
-    // Every contact once, in group order, as the check list shows them.
-    RecipientList AllContacts();
-
-protected:
-    CMessagingController& m_messaging;
 };

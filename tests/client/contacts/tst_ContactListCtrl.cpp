@@ -4,7 +4,7 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/ContactListCtrl.h"
+#include "contacts/widgets/ContactListCtrl.h"
 #include "ui/IconMenu.h"
 #include "ui/IconTextButton.h"
 
@@ -37,8 +37,8 @@ struct Pane : ContactWorld
         Contact("Work", "bob@example.com", "Bobby");
         Contact("Work", "me@example.com", "Me", true);
         m_list.BlockContact("cat@example.com", false);
-        m_pPane = std::make_unique<CContactListCtrl>(&m_list, &m_session, &m_ui);
-        m_pPane->SetCommandHooks(m_hooks.Make());
+        m_pCommands = std::make_unique<CContactCommands>(m_list, m_session, m_ui, m_browser);
+        m_pPane = std::make_unique<CContactListCtrl>(&m_list, m_pCommands.get());
         m_pPane->resize(240, 420);
         m_pPane->show();
         m_session.m_listSent.clear();
@@ -101,6 +101,7 @@ struct Pane : ContactWorld
         QDropEvent drop(QPointF(pos), Qt::CopyAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(m_pPane.get(), &drop);
     }
+    std::unique_ptr<CContactCommands> m_pCommands;
     std::unique_ptr<CContactListCtrl> m_pPane;
 };
 
@@ -260,6 +261,28 @@ private slots:
         p.m_list.SetFlashing("ann@example.com", true);
         QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, {}, indicator);
         QCOMPARE(p.m_hooks.m_listCalls, QStringList{"held ann@example.com"});
+    }
+
+    void doubleClickLeavesTheComposerInFront()
+    {
+        // The first click opens the composer; the window manager gives the second press of a
+        // double click to the pane's window; the composer must get the keyboard back.
+        Pane p;
+        QWidget composer;
+        p.m_ui.m_onNewComposer = [&composer] {
+            composer.show();
+            composer.activateWindow();
+        };
+        p.m_pPane->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), p.m_pPane->window());
+        const QPoint at = p.NameOf(p.Entry("ann@example.com", "Friends"));
+        QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+        p.m_pPane->activateWindow(); // the second press, as the window manager sees it
+        QTRY_COMPARE(QApplication::activeWindow(), p.m_pPane->window());
+        QTest::mouseDClick(p.m_pPane.get(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+        QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
     }
 
     void drops()

@@ -279,10 +279,9 @@ void TestMessagingController::connectionLossForgetsLogs()
 
 // The composer over the session's host: writing notices, the pending mark and the record in
 // an open log; the user's own address gets no mark.
-class AnsweringComposerHost : public CSessionComposerHost
+class AnsweringComposerUi : public IComposerUi
 {
 public:
-    using CSessionComposerHost::CSessionComposerHost;
     void Warn(const QString&, const QString& text) override { m_listWarnings << text; }
     bool AskSendOffline(const QString&, const QString& email) override
     {
@@ -299,17 +298,18 @@ void TestMessagingController::composerThroughSessionMarksPendingAndLogs()
     QVERIFY(w.SignOn());
     w.ui.m_bShowLogs = false;
     w.controller.OpenLog(MW::kBob, QStringLiteral("Bob"));
-    AnsweringComposerHost host(w.controller);
-    const RecipientList contacts = host.AllContacts();
-    QCOMPARE(contacts.size(), 2);
-    CComposer composer(host, contacts, false);
+    AnsweringComposerUi ui;
+    const std::unique_ptr<CComposer> made = w.controller.NewComposer(ui);
+    CComposer& composer = *made;
+    QCOMPARE(composer.Recipients().Contacts().size(), 2);
+    QVERIFY(!composer.SendIfOffline());
     composer.AddRecipient(MW::kBob, QStringLiteral("Bob"));
     composer.AddRecipient(MW::kBob, QStringLiteral("Bob"));
     composer.AddRecipient(MW::kCarol, QStringLiteral("Carol"));
     composer.AddRecipient(MW::kAnn, QStringLiteral("me"));
     QCOMPARE(composer.Ok(QStringLiteral("hello")), CComposer::OkResult::Sent);
 
-    QCOMPARE(host.m_listAsked, QStringList{MW::kCarol});
+    QCOMPARE(ui.m_listAsked, QStringList{MW::kCarol});
     QVERIFY(w.EntryOf(MW::kBob).IsPending());
     QVERIFY(!w.EntryOf(MW::kCarol).IsPending());
     QCOMPARE(w.controller.Logs().Find(MW::kBob)->Model().rowCount(), 1);
