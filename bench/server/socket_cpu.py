@@ -2,7 +2,7 @@
 """CPU time of qvserverd's socket threads with many users, idle and under traffic.
 
 Starts a server on a fresh database, signs users on with one or more qvload processes (each on
-its own loopback addresses), and samples /proc for the threads named "qvserverd io" over a
+qvload's own spread of loopback source addresses), and samples /proc for the threads named "qvserverd io" over a
 window while every user is idle and over one during the traffic phase. Prints each socket
 thread's CPU share (100 % is one core) in both windows and the generators' RESULT lines.
 
@@ -71,9 +71,6 @@ def main():
     ap.add_argument("--hold", type=float, default=20, help="idle seconds after set-up")
     ap.add_argument("--seconds", type=float, default=20, help="traffic seconds")
     ap.add_argument("--io-threads", type=int, default=2)
-    ap.add_argument("--first-address", type=int, default=1,
-                    help="generators bind 127.0.0.N and up; vary it between back-to-back runs, "
-                    "whose closed ports wait in TIME-WAIT")
     args = ap.parse_args()
 
     server_bin = os.path.join(args.server_bin or args.bin, "qvserverd")
@@ -96,12 +93,10 @@ def main():
     gens = []
     per = args.users // args.generators
     for g in range(args.generators):
-        a = args.first_address + 2 * g
-        sources = f"127.0.0.{a},127.0.0.{a + 1}"
         gens.append(subprocess.Popen(
             [qvload, "--port", port, "--users", str(per), "--rate", str(args.rate / args.generators),
              "--seconds", str(args.seconds), "--threads", "4", "--hold", str(args.hold),
-             "--server-pid", str(server.pid), "--prefix", f"g{g}x", "--sources", sources],
+             "--server-pid", str(server.pid), "--prefix", f"g{g}x"],
             stdout=subprocess.PIPE, text=True))
 
     # Every generator holds its users idle from its "holding" line for --hold seconds, then
