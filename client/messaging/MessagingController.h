@@ -48,6 +48,8 @@ class IMessagingUi
 public:
     virtual ~IMessagingUi() = default;
     virtual void ShowMessageWindow(const MessageWindowData& data) = 0;
+    // Message windows open now.
+    virtual int MessageWindowCount() const = 0;
     // The tray blinks while any sender's messages are held.
     virtual void NoteHeldMessage(const QString& email) = 0;
     virtual void ClearHeldMessage(const QString& email) = 0;
@@ -116,7 +118,8 @@ public:
 
     // --- Held messages ---------------------------------------------------------------------
     const CHeldMessages& HeldMessages() const { return m_heldMessages; }
-    // The waiting-message mark of a contact: its messages open in message windows.
+    // The waiting-message mark of a contact: its messages open in message windows, as many
+    // as may be open at once; the rest stay held and the mark stays.
     void ShowHeldMessagesOf(const QString& email);
     // The tray and the main window: every held message in the "New Messages" log window.
     void ShowHeldMessages();
@@ -144,7 +147,8 @@ public:
     void BlockSender(const QString& email);
     // "nickname (address)" for a contact, else the address.
     QString SenderDisplay(const QString& email) const;
-    // A message window's data for a message of sender.
+    // A message window's data for a message of sender; its texts are cut to what a window
+    // shows (the held record and the log keep them whole).
     MessageWindowData WindowData(const QString& sender, const MessageBody& body,
                                  const QDateTime& time, int placement, bool activate) const;
 

@@ -19,11 +19,6 @@ CConnectionSupervisor::CConnectionSupervisor(CSessionContext& context, CPresence
 {
 }
 
-void CConnectionSupervisor::OnKeepAliveTimer()
-{
-    m_context.PostCommand(kServer, QStringLiteral("PING"));
-}
-
 void CConnectionSupervisor::OnConnectionLost()
 {
     if (!m_context.IsReconnecting())

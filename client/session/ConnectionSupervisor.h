@@ -1,6 +1,6 @@
 #pragma once
 
-// Keeping the connection: the keep-alive PING, and the reconnection cycle that restores a
+// Keeping the connection (the keep-alive PING itself goes from the socket thread), and the reconnection cycle that restores a
 // dropped connection without a new sign-on. Messages queued meanwhile stay in the socket
 // thread's send queue and follow the RECONNECT of the connection that succeeds.
 
@@ -18,7 +18,6 @@ public:
     // A new sign-on connects; a later loss starts counting from nothing.
     void ResetAttempts() { m_nAttempts = 0; }
 
-    void OnKeepAliveTimer();
     // The connection of the running session dropped, or a reconnection attempt failed.
     void OnConnectionLost();
     // The next attempt. False when the attempts are used up: the session is then to end.

@@ -54,7 +54,7 @@ void CPresence::OnLogoff(const Packet& p)
 
 void CPresence::OnAway(const Packet& p)
 {
-    m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.Text());
+    m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.ShortText());
     emit m_context.Events().contactAwayChanged(p.m_strFrom, true);
 }
 
@@ -77,19 +77,19 @@ void CPresence::OnBlockList(const Packet& p)
 
 void CPresence::OnNickname(const Packet& p)
 {
-    m_strOwnNickname = IncomingParams::TextParam{p}.Text();
+    m_strOwnNickname = IncomingParams::TextParam{p}.Name();
     m_context.PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
 }
 
 void CPresence::OnAwayMessage(const Packet& p)
 {
-    m_strOwnAwayMessage = IncomingParams::TextParam{p}.Text();
+    m_strOwnAwayMessage = IncomingParams::TextParam{p}.ShortText();
     m_context.PostCommand(kServer, QStringLiteral("REQUESTPERSONALMESSAGE"));
 }
 
 void CPresence::OnPersonalMessage(const Packet& p)
 {
-    m_strOwnPersonalMessage = IncomingParams::TextParam{p}.Text();
+    m_strOwnPersonalMessage = IncomingParams::TextParam{p}.ShortText();
     m_context.PostCommand(kServer, QStringLiteral("REQUESTNICKNAME"));
 }
 

@@ -118,21 +118,34 @@ CSessionContext::DiscoveryPurpose CSessionContext::TakeDiscoveryPurpose()
 
 void CSessionContext::StartSignedOnTimers()
 {
-    int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
-    if (proxyTimeout <= 0)
-        proxyTimeout = 120; // a zero period would send PING without pause
-    m_timerKeepAlive.setInterval(proxyTimeout * m_timings.keepAliveUnitMs);
     m_timerIdleSample.start();
-    m_timerKeepAlive.start();
+    StartKeepAlive();
     m_timerMailboxPoll.start();
 }
 
 void CSessionContext::StopAllTimers()
 {
     m_timerReconnect.stop();
-    m_timerKeepAlive.stop();
+    StopKeepAlive();
     m_timerMailboxPoll.stop();
     m_timerIdleSample.stop();
+}
+
+void CSessionContext::StartKeepAlive()
+{
+    int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
+    if (proxyTimeout <= 0)
+        proxyTimeout = 120; // a zero period would send PING without pause
+    m_nKeepAliveMs = proxyTimeout * m_timings.keepAliveUnitMs;
+    Packet ping;
+    ping.AddHeader(QStringLiteral("SERVER"), QStringLiteral("PING"));
+    m_thread.SetKeepAlive(WireCopy(ping, 1), m_nKeepAliveMs);
+}
+
+void CSessionContext::StopKeepAlive()
+{
+    m_nKeepAliveMs = 0;
+    m_thread.SetKeepAlive(nullptr, 0);
 }
 
 // --- After the notification ------------------------------------------------------------------

@@ -146,15 +146,19 @@ public:
     // --- Timers ------------------------------------------------------------------------------
     QTimer& IdleSampleTimer() { return m_timerIdleSample; }   // 1029: idle sampling
     QTimer& ReconnectTimer() { return m_timerReconnect; }     // 1047: next attempt, one shot
-    QTimer& KeepAliveTimer() { return m_timerKeepAlive; }     // 1048: PING
     QTimer& MailboxPollTimer() { return m_timerMailboxPoll; } // 1089: drain the mailbox
     const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
     const QTimer& ReconnectTimer() const { return m_timerReconnect; }
-    const QTimer& KeepAliveTimer() const { return m_timerKeepAlive; }
+    // The keep-alive period the socket thread runs (timer 1048 there); 0 while it is off.
+    int KeepAliveIntervalMs() const { return m_nKeepAliveMs; }
     const QTimer& MailboxPollTimer() const { return m_timerMailboxPoll; }
     // Idle sampling, PING every "ProxyTimeout" seconds and the mailbox poll.
     void StartSignedOnTimers();
     void StopAllTimers();
+    // PING every "ProxyTimeout" seconds, sent by the socket thread: a window thread busy with
+    // a long text or a modal box must not let the server time the connection out.
+    void StartKeepAlive();
+    void StopKeepAlive();
 
     // --- After the notification --------------------------------------------------------------
     // Runs step after the notification being handled and outside the drain, from the event
@@ -192,6 +196,6 @@ private:
 
     QTimer m_timerIdleSample;
     QTimer m_timerReconnect;
-    QTimer m_timerKeepAlive;
+    int m_nKeepAliveMs = 0;
     QTimer m_timerMailboxPoll;
 };

@@ -27,7 +27,6 @@ CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings
 
     connect(&m_context.IdleSampleTimer(), &QTimer::timeout, this, &CSessionWnd::OnIdleSampleTimer);
     connect(&m_context.ReconnectTimer(), &QTimer::timeout, this, &CSessionWnd::OnReconnectTimer);
-    connect(&m_context.KeepAliveTimer(), &QTimer::timeout, this, &CSessionWnd::OnKeepAliveTimer);
     connect(&m_context.MailboxPollTimer(), &QTimer::timeout, this,
             &CSessionWnd::DrainNotifications);
 
@@ -96,7 +95,9 @@ void CSessionWnd::DrainNotifications()
         return;
     }
     m_bHandlingNotification = true;
-    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); });
+    // A burst is taken in slices, so paints, timers and input run between them.
+    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); },
+                    QDeadlineTimer(kDrainSliceMs));
     m_bHandlingNotification = false;
 }
 

@@ -45,6 +45,8 @@ public:
     static constexpr int kTimerKeepAlive = 1048;
     static constexpr int kTimerMailboxPoll = 1089;
     static constexpr int kMaxReconnectAttempts = CConnectionSupervisor::kMaxAttempts;
+    // A drain of the notification mailbox hands over items for at most this long.
+    static constexpr int kDrainSliceMs = 8;
     static constexpr int kPointerSlackPixels = CPresence::kPointerSlackPixels;
     static constexpr qint32 NTF_REGISTER_CONNECTED = CSignOnFlow::NTF_REGISTER_CONNECTED;
 
@@ -165,14 +167,14 @@ public:
     // The timers, for the windows and the tests to look at.
     const QTimer& IdleSampleTimer() const { return m_context.IdleSampleTimer(); }
     const QTimer& ReconnectTimer() const { return m_context.ReconnectTimer(); }
-    const QTimer& KeepAliveTimer() const { return m_context.KeepAliveTimer(); }
+    // The keep-alive period the socket thread runs; 0 while it is off.
+    int KeepAliveIntervalMs() const { return m_context.KeepAliveIntervalMs(); }
     const QTimer& MailboxPollTimer() const { return m_context.MailboxPollTimer(); }
 
 public Q_SLOTS:
     void DrainNotifications();
     void OnIdleSampleTimer() { m_presence.OnIdleSampleTimer(); } // timer 1029
     void OnReconnectTimer();                                     // timer 1047
-    void OnKeepAliveTimer() { m_supervisor.OnKeepAliveTimer(); } // timer 1048
 
 protected:
     bool event(QEvent* e) override;

@@ -228,11 +228,14 @@ void CSignOnFlow::OnGroup(const Packet& p)
         index = 0;
     if (index >= 0)
         expanded = m_listPendingGroupFlags.takeAt(index).expanded;
+    // A GROUP nobody asked for cannot hold the screen with a list of any length.
+    const int nContacts = index >= 0 ? in.ContactCount()
+                                     : qMin(in.ContactCount(), PeerLimit::kUnaskedGroupContacts);
 
     {
         const CContactList::UpdateBatch batch(m_contacts); // one relayout for the whole group
         m_contacts.AddGroup(name, expanded);
-        for (int i = 0; i < in.ContactCount(); ++i)
+        for (int i = 0; i < nContacts; ++i)
             m_contacts.AddContact(name, in.Email(i), in.Nickname(i));
     }
 
@@ -320,7 +323,7 @@ void CSignOnFlow::LogOff()
 {
     m_ui.SetStatus(SessionTexts::LoggingOff(), true, 0);
     m_ui.SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
-    m_context.KeepAliveTimer().stop();
+    m_context.StopKeepAlive();
     m_context.MailboxPollTimer().stop();
     m_ui.CloseWindow(SessionWindow::FileTransfer);
     if (m_presence.IsAway())
