@@ -18,7 +18,6 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QTcpServer>
-#include <QThread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -133,10 +132,6 @@ CMessageServer::~CMessageServer()
 {
     // The socket threads stop first, then the connections go: their close must not reach
     // handlers that are already gone.
-    for (auto& thread : m_ioThreads) {
-        thread->quit();
-        thread->wait();
-    }
     m_ioWorkers.clear();
     const auto connections = m_mapConnections;
     for (CClientConnection* conn : connections)
@@ -159,15 +154,7 @@ bool CMessageServer::Start(QString* error)
         return false;
     }
     for (int i = 0; i < m_options.m_nIoThreads; ++i) {
-        auto thread = std::make_unique<QThread>();
-        thread->setObjectName(QStringLiteral("qvserverd io"));
-        auto worker = std::make_unique<CIoWorker>(m_limits, *this, m_nInputTotal);
-        worker->moveToThread(thread.get());
-        connect(thread.get(), &QThread::finished, worker.get(), &CIoWorker::Stop,
-                Qt::DirectConnection);
-        thread->start();
-        m_ioWorkers.push_back(std::move(worker));
-        m_ioThreads.push_back(std::move(thread));
+        m_ioWorkers.push_back(std::make_unique<CIoWorker>(m_limits, *this, m_nInputTotal));
     }
     if (m_options.m_nLogDays > 0) {
         m_pruneTimer.setSingleShot(true);

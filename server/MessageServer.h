@@ -30,7 +30,6 @@ class QTcpServer;
 class CPresence;
 class CCommitSyncer;
 class CListener;
-class QThread;
 class CSignOnHandlers;
 class CContactHandlers;
 class CMessagingHandlers;
@@ -158,8 +157,7 @@ private:
     CCommandTable m_commands;
     std::unique_ptr<CPasswordHasher> m_pHasher;
     CListener* m_pListener = nullptr; // child
-    std::vector<std::unique_ptr<QThread>> m_ioThreads;
-    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // live on m_ioThreads
+    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // each runs its own thread
     size_t m_nNextWorker = 0;
     quint64 m_nNextConnection = 0;
     std::mutex m_inboxMutex;
