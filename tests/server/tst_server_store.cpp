@@ -1,7 +1,7 @@
 // The message store on its own: the upgrade of a database an older server left, the rows a
 // turn holds back until its commit, and log pruning.
 
-#include "Database.h"
+#include "SqliteDatabase.h"
 #include "UserStore.h"
 
 #include <QTemporaryDir>
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.db"));
         {
-            CDatabase db;
+            CSqliteDatabase db;
             db.open(path, 1);
             CUserStore store(db);
             AddUsers(store, 3);
@@ -65,7 +65,7 @@ private Q_SLOTS:
                 "(3,'u0@store.example','u2@store.example','c',102,0,1,0,1,1,'offline'),"
                 "(4,'u2@store.example','u2@store.example','d',103,1,0,0,0,1,'self');");
         }
-        CDatabase db;
+        CSqliteDatabase db;
         db.open(path);
         CUserStore store(db);
         QCOMPARE(Count(db, "PRAGMA user_version"), CDatabase::kSchemaVersion);
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void turnRowsFollowTheirHandlers()
     {
         QTemporaryDir dir;
-        CDatabase db;
+        CSqliteDatabase db;
         db.open(dir.filePath(QStringLiteral("t.db")));
         CUserStore store(db);
         AddUsers(store, 2);
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void pruningKeepsWhatIsStillOwed()
     {
         QTemporaryDir dir;
-        CDatabase db;
+        CSqliteDatabase db;
         db.open(dir.filePath(QStringLiteral("p.db")));
         CUserStore store(db);
         AddUsers(store, 2);
