@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QtEndian>
 
 #include <libpq-fe.h>
 
@@ -150,7 +151,10 @@ struct ResultDeleter
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-void Quiet(void*, const char*) {} // notices (an existing table, ...) are not errors
+void Quiet(void*, const char*) {}
+
+// Type oids of the results the store reads as numbers (pg_type.h).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23;
 } // namespace
 
 // --- statements --------------------------------------------------------------------------
@@ -177,12 +181,21 @@ public:
         ++m_nRow;
         return true;
     }
+    // Results come in binary form: message bodies travel as they are instead of as hex text
+    // twice their size, and numbers need no parsing.
     qint64 toInt(int column) const override
     {
         const char* v = PQgetvalue(m_result.get(), m_nRow, column);
-        if (*v == 't' || *v == 'f')
-            return *v == 't' ? 1 : 0;
-        return std::strtoll(v, nullptr, 10);
+        if (PQgetisnull(m_result.get(), m_nRow, column))
+            return 0;
+        switch (PQftype(m_result.get(), column)) {
+        case kInt8: return qint64(qFromBigEndian<quint64>(v));
+        case kInt4: return qint32(qFromBigEndian<quint32>(v));
+        case kInt2: return qint16(qFromBigEndian<quint16>(v));
+        case kBool: return *v ? 1 : 0;
+        default:
+            throw CDatabaseError(QStringLiteral("column %1 is not a number").arg(column));
+        }
     }
     QString toText(int column) const override
     {
@@ -191,12 +204,8 @@ public:
     }
     QByteArray toBlob(int column) const override
     {
-        // bytea in text form: "\x" and two hex digits a byte.
-        const char* v = PQgetvalue(m_result.get(), m_nRow, column);
-        const int length = PQgetlength(m_result.get(), m_nRow, column);
-        if (length < 2 || v[0] != '\\' || v[1] != 'x')
-            return QByteArray(v, length);
-        return QByteArray::fromHex(QByteArray::fromRawData(v + 2, length - 2));
+        return QByteArray(PQgetvalue(m_result.get(), m_nRow, column),
+                          PQgetlength(m_result.get(), m_nRow, column));
     }
     bool isNull(int column) const override
     {
@@ -241,7 +250,7 @@ private:
             lengths[size_t(i)] = int(m_listValues[size_t(i)].size());
         }
         m_result.reset(PQexecPrepared(conn, m_strName.constData(), n, values.data(),
-                                      lengths.data(), m_listFormats.data(), 0));
+                                      lengths.data(), m_listFormats.data(), 1));
         const ExecStatusType status = PQresultStatus(m_result.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const QString why = ErrorText(m_result.get(), conn);
