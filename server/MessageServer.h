@@ -96,7 +96,7 @@ public:
 
     const CServerOptions& Options() const { return m_options; }
     CUserStore& Store() { return m_store; }
-    bool StorageFull() const { return m_db.storageFull(); }
+    bool StorageFull() const { return m_pDb->storageFull(); }
     CPasswordHasher& Hasher() { return *m_pHasher; }
     CCommandTable& Commands() { return m_commands; }
     CPresence& Presence() { return *m_pPresence; }
@@ -152,7 +152,7 @@ private:
 
     CServerOptions m_options;
     CFloodLimits m_limits;
-    CDatabase m_db;
+    std::unique_ptr<CDatabase> m_pDb; // before the store, which uses it
     CUserStore m_store;
     CCommandTable m_commands;
     std::unique_ptr<CPasswordHasher> m_pHasher;

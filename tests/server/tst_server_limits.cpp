@@ -325,6 +325,8 @@ private Q_SLOTS:
 
     void fullStorageStillSignsUsersOn()
     {
+        if (m_server.usesPostgres())
+            QSKIP("the size cap is the embedded store's; a database server manages its own disk");
         QVERIFY(startWith({"--max-database", "1", "--mailbox-bytes", "100"}));
         auto sender = signedOn("fills");
         QVERIFY(sender);
