@@ -1,9 +1,10 @@
 #pragma once
 
 // The client's screen as the core object sees it: one interface made of the areas' own. The
-// widget layer implements it; tests record it. Conferences and the preferences sheet add their
-// interface here when they come.
+// widget layer implements it; tests record it. The preferences sheet adds its interface here
+// when it comes.
 
+class IConferenceUi;
 class IContactCommandUi;
 class IFileTransferUi;
 class IMessagingUi;
@@ -16,5 +17,6 @@ public:
     virtual ISessionUi& SessionUi() = 0;
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
+    virtual IConferenceUi& ConferenceUi() = 0;
     virtual IFileTransferUi& FileTransferUi() = 0;
 };

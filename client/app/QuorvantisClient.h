@@ -8,6 +8,7 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
@@ -49,6 +50,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CConferenceController& Conferences() { return m_conferences; }
     CFileTransferController& Transfers() { return m_transfers; }
 
 private:
@@ -58,6 +60,7 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CConferenceController m_conferences;
     CFileTransferController m_transfers;
-    // Conferences and the preferences sheet add their controllers here.
+    // The preferences sheet adds its controller here.
 };

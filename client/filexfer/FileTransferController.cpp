@@ -602,10 +602,23 @@ void CFileTransferController::OnConfirmSuccessfulTransfer(const Packet& p)
 void CFileTransferController::OnRequestFileTransfer(const Packet& p)
 {
     const Offer in{p};
-    if (in.Count() <= 0)
+    const QString key = in.Key();
+    if (in.Count() <= 0 || key.size() > kMaxKeyChars)
         return;
     const QString from = p.m_strFrom;
-    const QString key = in.Key();
+    const int files = std::min(in.Files(), kMaxOfferFiles);
+    if (in.Files() > files)
+        qCInfo(lcTransfer) << "offer of" << in.Files() << "files taken up to" << files;
+    if (int(m_listPendingOffers.size()) >= kMaxWaitingOffers) {
+        // Questions enough are waiting: the sender hears at once instead of waiting for ever.
+        qCInfo(lcTransfer) << "offer declined:" << m_listPendingOffers.size() << "waiting";
+        for (int i = 0; i < files; ++i) {
+            if (in.Path(i).size() <= kMaxPathChars)
+                Post(*MakePacket(from, "CANCELFILETRANSFER",
+                                 {key, in.Path(i), QString::fromLatin1(kReceiverCancelled)}));
+        }
+        return;
+    }
     const auto contact = m_contacts.FindContact(from, QString());
     const QString nickname = contact ? contact->m_strNickname : QString();
 
@@ -614,17 +627,18 @@ void CFileTransferController::OnRequestFileTransfer(const Packet& p)
     offer->senderDisplay =
         contact ? nickname + QStringLiteral(" (") + from + QLatin1Char(')') : from;
     QSet<QString> paths;
-    for (int i = 0; i < in.Files(); ++i) {
+    for (int i = 0; i < files; ++i) {
         const QString path = in.Path(i);
         // A path twice, or one already known, would be two transfers under one identity.
-        if (paths.contains(path) || FindReceiving(from, key, path) ||
+        if (path.size() > kMaxPathChars || paths.contains(path) || FindReceiving(from, key, path) ||
             FindPending({from, key, path}))
             continue;
         paths.insert(path);
         auto file = std::make_unique<CFileTransfer>(CFileTransfer::Receiving, from, nickname, key,
                                                     path, in.Name(i), in.Size(i));
-        if (in.Size(i) < 0) {
-            // No file has a negative size: it could never be asked for nor completed.
+        if (in.Size(i) < 0 || in.Name(i).size() > kMaxPathChars) {
+            // No file has a negative size: it could never be asked for nor completed. A name
+            // longer than a path can be is no name to save under.
             Post(*MakeCancel(*file, kReceiverCancelled));
             continue;
         }

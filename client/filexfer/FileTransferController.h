@@ -72,6 +72,15 @@ public:
     static constexpr const char* kServerCancelled = "SERVER CANCELLED";
     // Block requests a held send keeps for its turn; a receiver asks once per file.
     static constexpr int kMaxHeldRequests = 4;
+    // What an offer may hold. Files beyond the first 500 (the server's own bound on the files
+    // one user has in flight) are not taken; a key over 256 characters (the server's bound)
+    // drops the offer; a name over 4 096 characters leaves its file out (cancelled), a path
+    // that long leaves it out unanswered (the server takes no such path).
+    static constexpr int kMaxOfferFiles = 500;
+    static constexpr qsizetype kMaxKeyChars = 256;
+    static constexpr qsizetype kMaxPathChars = 4096;
+    // Offers waiting for their question at once; a further offer is cancelled back at once.
+    static constexpr int kMaxWaitingOffers = 20;
 
     explicit CFileTransferController(Services services, QObject* parent = nullptr);
     ~CFileTransferController() override;

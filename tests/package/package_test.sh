@@ -18,6 +18,9 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# grep -q stops reading at the first match, which kills the writer of a pipe with SIGPIPE and,
+# under pipefail, fails a check that held; this reads its input to the end.
+has() { grep "$@" >/dev/null; }
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; fail "cpack"; }
@@ -38,16 +41,16 @@ field() { dpkg-deb -f "${deb[$1]}" "$2"; }
 # at this exact version, the user tool the server's postinst calls.
 version=$(field libqvlib3 Version)
 for pkg in quorvantis qvserverd; do
-    field $pkg Depends | grep -q "libqt6core6" || fail "$pkg does not depend on Qt: $(field $pkg Depends)"
-    field $pkg Depends | grep -qF "libqvlib3 (= $version)" || fail "$pkg does not depend on libqvlib3"
+    field $pkg Depends | has "libqt6core6" || fail "$pkg does not depend on Qt: $(field $pkg Depends)"
+    field $pkg Depends | has -F "libqvlib3 (= $version)" || fail "$pkg does not depend on libqvlib3"
 done
-field quorvantis Depends | grep -q "libqt6widgets6" || fail "the client does not depend on Qt Widgets"
-field qvserverd Depends | grep -q "adduser" || fail "qvserverd does not depend on adduser"
-field qvserverd Depends | grep -q "libsqlite3" || fail "qvserverd does not depend on SQLite"
+field quorvantis Depends | has "libqt6widgets6" || fail "the client does not depend on Qt Widgets"
+field qvserverd Depends | has "adduser" || fail "qvserverd does not depend on adduser"
+field qvserverd Depends | has "libsqlite3" || fail "qvserverd does not depend on SQLite"
 
 # Every package carries its copyright file; nothing landed outside its component.
 for name in "${!deb[@]}"; do
-    dpkg-deb -c "${deb[$name]}" | grep -q "usr/share/doc/$name/copyright$" ||
+    dpkg-deb -c "${deb[$name]}" | has "usr/share/doc/$name/copyright$" ||
         fail "$name has no copyright file"
 done
 
@@ -55,12 +58,12 @@ done
 lib=$(find "$root" -name 'libQvLib.so.*.*.*' -type f)
 [ -n "$lib" ] || fail "no versioned libQvLib in libqvlib3"
 libdir=$(dirname "$lib")
-objdump -p "$lib" | grep -q "SONAME *libQvLib.so.3$" || fail "SONAME is not libQvLib.so.3"
-dpkg-deb -c "${deb[libqvlib3]}" | grep -q 'libQvLib.so ' && fail "libqvlib3 carries the .so link"
-dpkg-deb -c "${deb[libqvlib-dev]}" | grep -q 'libQvLib.so -> ' || fail "libqvlib-dev lacks the .so link"
-dpkg-deb --ctrl-tarfile "${deb[libqvlib3]}" | tar -xO ./shlibs | grep -qF "libQvLib 3 libqvlib3" ||
+objdump -p "$lib" | has "SONAME *libQvLib.so.3$" || fail "SONAME is not libQvLib.so.3"
+dpkg-deb -c "${deb[libqvlib3]}" | has 'libQvLib.so ' && fail "libqvlib3 carries the .so link"
+dpkg-deb -c "${deb[libqvlib-dev]}" | has 'libQvLib.so -> ' || fail "libqvlib-dev lacks the .so link"
+dpkg-deb --ctrl-tarfile "${deb[libqvlib3]}" | tar -xO ./shlibs | has -F "libQvLib 3 libqvlib3" ||
     fail "libqvlib3 has no shlibs entry"
-dpkg-deb --ctrl-tarfile "${deb[libqvlib3]}" | tar -xO ./triggers | grep -q ldconfig ||
+dpkg-deb --ctrl-tarfile "${deb[libqvlib3]}" | tar -xO ./triggers | has ldconfig ||
     fail "libqvlib3 does not trigger ldconfig"
 
 # The server's system files name the packaged paths, whatever prefix this build has.
@@ -76,7 +79,7 @@ dpkg-deb --ctrl-tarfile "${deb[qvserverd]}" | tar -xO ./conffiles |
     grep -qx /etc/qvserverd/qvserverd.conf || fail "the config is not a conffile"
 [ -f "$root/usr/lib/sysusers.d/qvserverd.conf" ] || fail "no sysusers entry"
 for script in postinst prerm postrm; do
-    dpkg-deb --ctrl-tarfile "${deb[qvserverd]}" | tar -tv "./$script" | grep -q '^-rwxr-xr-x' ||
+    dpkg-deb --ctrl-tarfile "${deb[qvserverd]}" | tar -tv "./$script" | has '^-rwxr-xr-x' ||
         fail "$script is missing or not executable"
 done
 
@@ -88,7 +91,7 @@ done
 export LD_LIBRARY_PATH=$libdir
 
 # The installed server: its help, and a start with the packaged config (database elsewhere).
-"$root/usr/bin/qvserverd" --help | grep -q "the Quorvantis message server" || fail "qvserverd --help"
+"$root/usr/bin/qvserverd" --help | has "the Quorvantis message server" || fail "qvserverd --help"
 "$root/usr/bin/qvserverd" --config "$conf" --port 0 --web-port 0 \
     --database "$scratch/qvserverd.db" >"$scratch/server.log" 2>&1 &
 server_pid=$!

@@ -1,6 +1,8 @@
 #include "app/widgets/WidgetUi.h"
 
 #include "app/QuorvantisClient.h"
+#include "conference/ConferenceTexts.h"
+#include "conference/widgets/ConferenceWindows.h"
 #include "core/SettingsStore.h"
 #include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/widgets/MessagingWindows.h"
@@ -8,6 +10,7 @@
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
     : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
@@ -31,12 +34,28 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteFileOffer);
     QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferCleared, m_pMainDlg,
                      &CMainDlg::ClearFileOffer);
+
+    m_pConferences = std::make_unique<CConferenceWindows>(static_cast<IConferenceDesk&>(*this),
+                                                          services.settings);
+    // Invitation dialogs belong to the main window, whose notice flashes while they wait.
+    m_pConferences->SetInvitationOwner(m_pMainDlg);
+    const QPointer<CMainDlg> main(m_pMainDlg);
+    m_pConferences->SetPendingHooks(
+        [main](const QString& name) {
+            if (main)
+                main->NoteInvitation(name);
+        },
+        [main](const QString& name) {
+            if (main)
+                main->ClearInvitation(name);
+        });
 }
 
 CWidgetUi::~CWidgetUi()
 {
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
+    m_pConferences.reset();
     m_pTransfers.reset();
     m_pMessaging.reset();
 }
@@ -47,6 +66,15 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
     m_pMessaging->Attach(client.Messaging(), client.Session());
     m_pTransfers->Attach(client.Transfers());
     m_pMainDlg->Attach(client, *m_pMessaging, *m_pTransfers);
+    // The message window's Conf and the online users' "Private Conference".
+    QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
+                     m_pMessaging.get(),
+                     [&client](const QString& email, const QString& nickname, bool bFull) {
+                         client.Conferences().StartPrivateConference(
+                             {{email, nickname}}, ConferenceText::PrivateConference(),
+                             bFull ? CConferenceController::InviteForm::WithPassword
+                                   : CConferenceController::InviteForm::WithoutPassword);
+                     });
 }
 
 ISessionUi& CWidgetUi::SessionUi()
@@ -57,6 +85,11 @@ ISessionUi& CWidgetUi::SessionUi()
 IMessagingUi& CWidgetUi::MessagingUi()
 {
     return *m_pMessaging;
+}
+
+IConferenceUi& CWidgetUi::ConferenceUi()
+{
+    return *m_pConferences;
 }
 
 IFileTransferUi& CWidgetUi::FileTransferUi()
@@ -72,11 +105,11 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Composer:
     case ContactWindow::Log:
     case ContactWindow::UserInfo:
+    case ContactWindow::Conference:
+    case ContactWindow::ConferenceCenter:
     case ContactWindow::FileTransfer:
         return true;
-    case ContactWindow::Conference:
     case ContactWindow::SendGroup:
-    case ContactWindow::ConferenceCenter:
     case ContactWindow::ContactEditor:
         break; // their windows are not part of this program yet
     }
@@ -117,9 +150,11 @@ void CWidgetUi::ShowHeldMessages(const QString& email)
     m_pClient->Messaging().ShowHeldMessagesOf(email);
 }
 
-QString CWidgetUi::OpenConference(const QString&)
+QString CWidgetUi::OpenConference(const QString& title)
 {
-    return QString();
+    // The contact commands send their own invitations, without the password.
+    return m_pClient->Conferences().StartPrivateConference(
+        {}, title, CConferenceController::InviteForm::WithoutPassword);
 }
 
 void CWidgetUi::StartSending(const QString& email, const QString& nickname,
@@ -130,6 +165,38 @@ void CWidgetUi::StartSending(const QString& email, const QString& nickname,
 
 void CWidgetUi::SendGroup(const GroupSnapshot&) {}
 
-void CWidgetUi::OpenConferenceCenter() {}
+void CWidgetUi::OpenConferenceCenter()
+{
+    // The pane's conference button: the public lobby.
+    m_pClient->Conferences().OpenLobby();
+}
 
 void CWidgetUi::OpenContactEditor(bool) {}
+
+// --- What the conference windows open elsewhere ----------------------------------------------
+
+ConferencePersons CWidgetUi::OnlineContacts()
+{
+    QStringList emails;
+    QStringList nicknames;
+    m_pClient->Contacts().GetAllContacts(emails, nicknames, true);
+    ConferencePersons persons;
+    for (qsizetype i = 0; i < emails.size(); ++i)
+        persons.append({emails.at(i), nicknames.value(i)});
+    return persons;
+}
+
+void CWidgetUi::OpenComposer(const QString& email, const QString& nickname)
+{
+    m_pMessaging->OpenComposer(QString(), QString(), {{email, nickname}});
+}
+
+void CWidgetUi::OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->OpenUserInfo(email, nickname, owner);
+}
+
+void CWidgetUi::AddToContactList(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->AddToContactList(email, nickname, owner);
+}

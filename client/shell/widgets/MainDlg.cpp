@@ -230,7 +230,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference, kCmdPreferences})
+    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -504,7 +504,7 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 
 void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conference center is not part of this program yet.
+    // The conferences close their center themselves.
     if (window == SessionWindow::FileTransfer && m_pTransfers)
         m_pTransfers->CloseWindow();
     if (window == SessionWindow::Composer && m_pMessaging) {
@@ -570,6 +570,9 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
+        break;
+    case kCmdJoinConference:
+        m_pCore->Conferences().OpenCenter();
         break;
     default:
         qCDebug(lcShell) << "command not available yet" << command;

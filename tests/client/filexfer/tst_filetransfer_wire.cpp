@@ -42,6 +42,7 @@ private slots:
     void folderOffersEveryFileBelowIt();
     void unreadableFileIsNotOffered();
     void cancelWhileAskedIsLeftOut();
+    void offersAreBounded();
     void writeFailureAsksForAnotherPlace();
     void connectionLossEndsTransfers();
     void closingTheWindowCancelsEverything();
@@ -490,6 +491,43 @@ void TestFileTransferWire::cancelWhileAskedIsLeftOut()
     QVERIFY(w.NothingMoreSent());
     QCOMPARE(w.controller.RowCount(), 1);
     QCOMPARE(w.controller.FileNameText(0), QStringLiteral("two"));
+}
+
+void TestFileTransferWire::offersAreBounded()
+{
+    TW w;
+    QVERIFY(w.SignOn());
+    using C = CFileTransferController;
+    // An offer of one file more than is taken, one of them under a name longer than a path.
+    QList<std::tuple<QString, QString, qint32>> many;
+    for (int i = 0; i <= C::kMaxOfferFiles; ++i)
+        many.append({QStringLiteral("/m/%1").arg(i), QStringLiteral("f%1").arg(i), 1});
+    std::get<1>(many[7]) = QString(C::kMaxPathChars + 1, QLatin1Char('n'));
+    // While its question is up, more offers come than may wait; the last is declined at once.
+    w.ui.m_fnDuringQuestion = [&w] {
+        for (int k = 1; k <= C::kMaxWaitingOffers; ++k)
+            w.Dispatch(TW::Offer(TW::kBob, QStringLiteral("k%1").arg(k), {{"/one", "one", 1}}));
+        // A key longer than the server takes: nothing at all.
+        w.Dispatch(TW::Offer(TW::kBob, QString(C::kMaxKeyChars + 1, QLatin1Char('k')),
+                             {{"/long", "long", 1}}));
+    };
+    for (int k = 0; k <= C::kMaxWaitingOffers; ++k)
+        w.ui.m_listAnswers.append(false);
+    w.Answer(TW::Offer(TW::kBob, QStringLiteral("k0"), many));
+
+    QStringList cancels;
+    for (const Packet* p = w.Next(); p; p = w.Next(2000)) {
+        QCOMPARE(p->m_strCommand.toUpper(), QStringLiteral("CANCELFILETRANSFER"));
+        cancels << p->GetStringAtIndex(0) + QLatin1Char(' ') + p->GetStringAtIndex(1);
+    }
+    // At once: the long name, then the offer beyond those that may wait. Then the declines.
+    QCOMPARE(cancels.value(0), QStringLiteral("k0 /m/7"));
+    QCOMPARE(cancels.value(1), QStringLiteral("k%1 /one").arg(C::kMaxWaitingOffers));
+    QCOMPARE(cancels.size(), 2 + (C::kMaxOfferFiles - 1) + (C::kMaxWaitingOffers - 1));
+    QVERIFY(!cancels.contains(QStringLiteral("k0 /m/%1").arg(C::kMaxOfferFiles)));
+    QCOMPARE(w.ui.m_listQuestions.size(), C::kMaxWaitingOffers);
+    QVERIFY(w.ui.m_listQuestions.first().contains(
+        QStringLiteral("sending you %1 files").arg(C::kMaxOfferFiles - 1)));
 }
 
 void TestFileTransferWire::writeFailureAsksForAnotherPlace()
