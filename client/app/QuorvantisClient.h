@@ -8,6 +8,7 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "app/DesktopNotices.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
@@ -19,6 +20,7 @@ class CSettingsStore;
 class IBrowserLauncher;
 class IClientUi;
 class IIdleSampler;
+class INotifier;
 class ISessionClock;
 class ISoundPlayer;
 
@@ -31,6 +33,7 @@ struct ClientServices
     IBrowserLauncher& browser;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
+    INotifier* notifier = nullptr; // the desktop's notices; none: nothing is notified
 };
 
 class CQuorvantisClient
@@ -48,6 +51,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CDesktopNotices& Notices() { return m_notices; }
 
 private:
     ClientServices m_services;
@@ -56,5 +60,6 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CDesktopNotices m_notices;
     // Conferences, file transfers and the preferences sheet add their controllers here.
 };
