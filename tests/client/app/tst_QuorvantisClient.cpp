@@ -2,27 +2,13 @@
 // one session, each area draws through its part of the one UI interface, and a word no area
 // handles is dropped.
 
-#include "ContactFixtures.h"
-#include "MessagingWire.h"
+#include "RecordingClientUi.h"
 
-#include "app/ClientUi.h"
 #include "app/QuorvantisClient.h"
 
 #include <QTest>
 
 namespace {
-
-class RecordingClientUi : public IClientUi
-{
-public:
-    ISessionUi& SessionUi() override { return m_session; }
-    IMessagingUi& MessagingUi() override { return m_messaging; }
-    IContactCommandUi& ContactCommandUi() override { return m_commands; }
-
-    RecordingUi m_session;
-    RecordingMessagingUi m_messaging;
-    RecordingCommandUi m_commands;
-};
 
 std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
 {
