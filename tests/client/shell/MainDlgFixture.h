@@ -64,7 +64,8 @@ public:
         m_pUi = std::make_unique<CWidgetUi>(
             MainDlgServices{*m_pSettings, m_sounds, m_browser, *m_pPassword});
         m_pClient = std::make_unique<CQuorvantisClient>(
-            ClientServices{*m_pSettings, *m_pPassword, m_sounds, m_browser, m_sampler, m_clock},
+            ClientServices{*m_pSettings, *m_pPassword, m_sounds, m_browser, m_sampler, m_clock,
+                           m_pNotifier},
             *m_pUi);
         m_pUi->Attach(*m_pClient);
         return *m_pUi->MainWindow();
@@ -80,6 +81,7 @@ public:
     RecordingBrowser m_browser;
     FakeIdleSampler m_sampler;
     CSystemClock m_clock;
+    INotifier* m_pNotifier = nullptr; // the desktop's notices, when a test wants them
     // The windows go before the core object they use.
     std::unique_ptr<CQuorvantisClient> m_pClient;
     std::unique_ptr<CWidgetUi> m_pUi;
