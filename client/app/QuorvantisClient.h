@@ -9,6 +9,7 @@
 // Core only: no widget is made or reached here except through the UI interface.
 
 #include "app/DesktopNotices.h"
+#include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
@@ -51,6 +52,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CConferenceController& Conferences() { return m_conferences; }
     CDesktopNotices& Notices() { return m_notices; }
 
 private:
@@ -60,6 +62,7 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CConferenceController m_conferences;
     CDesktopNotices m_notices;
-    // Conferences, file transfers and the preferences sheet add their controllers here.
+    // File transfers and the preferences sheet add their controllers here.
 };

@@ -5,10 +5,12 @@
 #include "messaging/widgets/MessageDlg.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "contacts/ContactList.h"
 #include "contacts/widgets/UserInfoDlg.h"
 #include "session/SessionLink.h"
 #include "core/BrowserLauncher.h"
 
+#include <QInputDialog>
 #include <QWidget>
 
 CMessagingWindows::CMessagingWindows(const Services& services, QObject* parent)
@@ -41,6 +43,21 @@ void CMessagingWindows::OpenUserInfo(const QString& email, const QString& nickna
     if (!owner)
         Track(info);
     info->show();
+}
+
+void CMessagingWindows::AddToContactList(const QString& email, const QString& nickname,
+                                         QWidget* owner)
+{
+    if (email.isEmpty())
+        return;
+    const QStringList groups = m_pController->Contacts().GetGroupNames();
+    bool bOk = false;
+    const QString group =
+        QInputDialog::getItem(owner, tr("Select Group"), tr("Group:"), groups, 0, true, &bOk)
+            .trimmed();
+    if (!bOk || group.isEmpty())
+        return;
+    m_pController->AddOnlineUser({email, nickname}, group);
 }
 
 CSendMessageDlg* CMessagingWindows::OpenComposer(const QString& text, const QString& quotedText,

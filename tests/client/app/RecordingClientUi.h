@@ -2,6 +2,7 @@
 
 // The client's screen as the core object's tests see it: each area's part records.
 
+#include "ConferenceWire.h"
 #include "ContactFixtures.h"
 #include "MessagingWire.h"
 
@@ -13,8 +14,10 @@ public:
     ISessionUi& SessionUi() override { return m_session; }
     IMessagingUi& MessagingUi() override { return m_messaging; }
     IContactCommandUi& ContactCommandUi() override { return m_commands; }
+    IConferenceUi& ConferenceUi() override { return m_conferences; }
 
     RecordingUi m_session;
+    RecordingConferenceUi m_conferences;
     RecordingMessagingUi m_messaging;
     RecordingCommandUi m_commands;
 };

@@ -201,6 +201,20 @@ private Q_SLOTS:
         QCOMPARE(c.core.Notices().UnreadCount(), 1);
     }
 
+    void aConferenceInvitationIsToldUntilAnswered()
+    {
+        Client c;
+        c.From(kBob, QStringLiteral("CHATINVITE"),
+               {QStringLiteral("Planning"), QStringLiteral("Bob"), QStringLiteral("weekly"),
+                QString()});
+        QCOMPARE(c.notifier.m_listShown.size(), 1);
+        CompareNotice(c.notifier.m_listShown[0], NoticeKind::Invitation, kBobShown,
+                      QStringLiteral("invites you to the conference \"Planning\""), false);
+        // The inviter takes it back: nothing waits any more.
+        c.From(kBob, QStringLiteral("CHATCANCELINVITE"), {QStringLiteral("Planning")});
+        QCOMPARE(c.notifier.m_listWithdrawn, QList<NoticeKind>{NoticeKind::Invitation});
+    }
+
     void aClickIsHandedOnWithItsKind()
     {
         Client c;
