@@ -2,6 +2,8 @@
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
+#include "contacts/editor/EditorHost.h"
+#include "contacts/editor/EditorTexts.h"
 
 #include <algorithm>
 
@@ -166,4 +168,34 @@ bool CContactEditor::MoveName(const QString& email, const QString& fromGroup,
 std::vector<std::unique_ptr<Packet>> CContactEditor::Commit(CContactList& contacts) const
 {
     return m_changes.Commit(contacts);
+}
+
+QString CContactEditor::AddFound(const QString& group, const QList<GroupMember>& users,
+                                 IEditorPrompts& prompts)
+{
+    QString last;
+    if (!FindGroup(group))
+        return last;
+    for (const GroupMember& user : users) {
+        if (GroupHolds(group, user.m_strEmail)) {
+            // The update is a nickname change like one made in the tree, so it reaches the
+            // server with the rest.
+            if (prompts.AskYesNo(
+                    EditorText::UpdateFoundQuestion(user.m_strNickname, user.m_strEmail)))
+                SetNickname(group, user.m_strEmail, user.m_strNickname);
+        } else {
+            AddName(group, user.m_strEmail, user.m_strNickname);
+        }
+        last = user.m_strEmail;
+    }
+    return last;
+}
+
+int AutoScrollStep(int pointerY, int treeHeight)
+{
+    if (pointerY < kAutoScrollMargin)
+        return -1;
+    if (pointerY >= treeHeight - kAutoScrollMargin)
+        return 1;
+    return 0;
 }

@@ -19,7 +19,9 @@
 #include <vector>
 
 class CContactList;
+class IEditorPrompts;
 class Packet;
+struct GroupMember;
 struct GroupSnapshot;
 
 struct EditorName
@@ -34,6 +36,13 @@ struct EditorGroup
     QString m_strName;
     std::vector<EditorName> m_listNames; // in the order they came
 };
+
+// While a name is dragged over the tree, a timer every kAutoScrollMs scrolls it by one item
+// when the pointer is within kAutoScrollMargin pixels of its top or bottom edge: -1 up, +1
+// down, 0 not at all.
+inline constexpr int kAutoScrollMs = 50;
+inline constexpr int kAutoScrollMargin = 16;
+int AutoScrollStep(int pointerY, int treeHeight);
 
 class CContactEditor
 {
@@ -77,6 +86,11 @@ public:
     // A name dragged to another group. False (nothing changes) when the name is not there, the
     // target does not exist, is the name's own group or already holds the address.
     bool MoveName(const QString& email, const QString& fromGroup, const QString& toGroup);
+
+    // Users chosen in the find window join the group; for one the group already holds, the
+    // user is asked whether to update its nickname. Gives the address last handled.
+    QString AddFound(const QString& group, const QList<GroupMember>& users,
+                     IEditorPrompts& prompts);
 
     const CContactEditChanges& Changes() const { return m_changes; }
     // Applies the pending changes to the model and gives the five messages, in order, for the

@@ -22,6 +22,24 @@ struct GroupMember
     friend bool operator==(const GroupMember&, const GroupMember&) = default;
 };
 
+// The Send Group window's OK: the chosen contacts' addresses in list order. True closes it.
+class IGroupRecipientsHandler
+{
+public:
+    virtual ~IGroupRecipientsHandler() = default;
+    virtual bool OnRecipientsChosen(const QStringList& emails) = 0;
+};
+
+// The group edit windows (sending and receiving): OK with the name in the field and the
+// selected members in list order (true closes the window), and Cancel.
+class IGroupEditHandler
+{
+public:
+    virtual ~IGroupEditHandler() = default;
+    virtual bool OnGroupOk(const QString& name, const QList<GroupMember>& chosen) = 0;
+    virtual void OnGroupCancel() = 0;
+};
+
 namespace GroupExchange {
 
 // At most this many selected lines are read from a list, and at most this many members of a

@@ -28,6 +28,14 @@ struct NameCheckResult
     friend bool operator==(const NameCheckResult&, const NameCheckResult&) = default;
 };
 
+// Runs a name check: asks the server and waits for the answer behind the wait dialog.
+class INameChecker
+{
+public:
+    virtual ~INameChecker() = default;
+    virtual NameCheckResult CheckName(const QString& email) = 0;
+};
+
 namespace NameCheck {
 
 std::unique_ptr<Packet> MakeCheckName(const QString& email);

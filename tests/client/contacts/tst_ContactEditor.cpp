@@ -4,7 +4,9 @@
 #include "ContactFixtures.h"
 
 #include "contacts/ContactList.h"
+#include "contacts/editor/AddNamesList.h"
 #include "contacts/editor/ContactEditor.h"
+#include "contacts/editor/EditorHost.h"
 
 #include <QTest>
 
@@ -67,6 +69,37 @@ QString Describe(const CContactList& list)
 const QString kUnchanged = QStringLiteral(
     "Friends: Bob bob@x.org, Carol carol@x.org; Work: Bobby bob@x.org, Dan dan@x.org");
 
+// Name checks answered from a table of registered users; an address listed in m_cancel is
+// cancelled by the user.
+struct TableChecker : INameChecker
+{
+    NameCheckResult CheckName(const QString& email) override
+    {
+        m_listAsked << email;
+        if (m_cancel.contains(email))
+            return NameCheck::Interpret(email, std::nullopt);
+        NameCheckAnswer answer;
+        answer.m_strStatus = m_registered.contains(email) ? QStringLiteral("FOUND") : QString();
+        answer.m_strNickname = m_registered.value(email);
+        return NameCheck::Interpret(email, answer);
+    }
+    QHash<QString, QString> m_registered;
+    QStringList m_cancel;
+    QStringList m_listAsked;
+};
+
+struct ScriptedPrompts : IEditorPrompts
+{
+    bool AskYesNo(const QString& text, bool) override
+    {
+        m_listAsked << text;
+        return !m_answers.isEmpty() && m_answers.takeFirst();
+    }
+    void ShowMessage(const QString& text) override { m_listAsked << text; }
+    QList<bool> m_answers;
+    QStringList m_listAsked;
+};
+
 } // namespace
 
 class TestContactEditor : public QObject
@@ -79,6 +112,9 @@ private Q_SLOTS:
     void commitSendsThePendingChanges();
     void workingCopyFollowsTheEdits();
     void refusedEditsChangeNothing();
+    void addNamesChecksEachAddress();
+    void foundUsersJoinOrUpdate();
+    void autoScrollNearTheEdges();
 };
 
 void TestContactEditor::commitSendsThePendingChanges_data()
@@ -224,6 +260,78 @@ void TestContactEditor::refusedEditsChangeNothing()
     QCOMPARE(lines, QStringList({"DELETEGROUPS SERVER", "ADDGROUPS SERVER", "DELETENAMES SERVER",
                                  "ADDNAMES SERVER", "CHANGENAMES SERVER"}));
     QCOMPARE(Describe(list), kUnchanged);
+}
+
+void TestContactEditor::addNamesChecksEachAddress()
+{
+    CContactList list;
+    Fill(list);
+    CContactEditor editor(list.GetGroupSnapshots());
+    TableChecker checker;
+    checker.m_registered.insert(QStringLiteral("zoe@x.org"), QStringLiteral("Zoe"));
+    checker.m_cancel << QStringLiteral("late@x.org");
+    CAddNamesList rows(editor, QStringLiteral("Work"));
+    using Outcome = CAddNamesList::AddOutcome;
+
+    QCOMPARE(rows.Add(QStringLiteral(" Zoe@X.org "), checker), Outcome::Added);
+    QCOMPARE(rows.Add(QStringLiteral("ann.lee@x.org"), checker), Outcome::Added);
+    QCOMPARE(rows.Add(QStringLiteral("nobody"), checker), Outcome::Invalid);
+    QCOMPARE(rows.Add(QStringLiteral("ZOE@x.org"), checker), Outcome::AlreadyEntered);
+    QCOMPARE(rows.Add(QStringLiteral("dan@x.org"), checker), Outcome::AlreadyEntered);
+    QCOMPARE(rows.Add(QStringLiteral("late@x.org"), checker), Outcome::Cancelled);
+    QCOMPARE(rows.Add(QStringLiteral("kim@x.org"), checker), Outcome::Added);
+    // Only addresses that got past the checks were looked up, in lower case.
+    QCOMPARE(checker.m_listAsked,
+             QStringList({"zoe@x.org", "ann.lee@x.org", "late@x.org", "kim@x.org"}));
+    QCOMPARE(rows.Rows(),
+             QList<AddNamesRow>(
+                 {{"ann.lee", "ann.lee@x.org"}, {"kim", "kim@x.org"}, {"Zoe", "zoe@x.org"}}));
+    QCOMPARE(rows.Unregistered(), QStringList({"ann.lee@x.org", "kim@x.org"}));
+
+    rows.SetNickname(QStringLiteral("kim@x.org"), QStringLiteral("  Aaron"));
+    QCOMPARE(rows.Rows().first(), (AddNamesRow{"  Aaron", "kim@x.org"}));
+    rows.Delete(QStringLiteral("ann.lee@x.org"));
+    QCOMPARE(rows.Unregistered(), QStringList({"kim@x.org"}));
+
+    QCOMPARE(rows.Done(editor), QStringLiteral("zoe@x.org"));
+    QStringList lines;
+    for (const auto& packet : editor.Commit(list))
+        lines << PacketLine(*packet);
+    QCOMPARE(lines[3], QStringLiteral("ADDNAMES SERVER kim@x.org   Aaron Work zoe@x.org Zoe Work"));
+}
+
+void TestContactEditor::foundUsersJoinOrUpdate()
+{
+    CContactList list;
+    Fill(list);
+    CContactEditor editor(list.GetGroupSnapshots());
+    ScriptedPrompts prompts;
+    prompts.m_answers = {true, false};
+    const QString last = editor.AddFound(
+        QStringLiteral("Work"),
+        {{"dan@x.org", "Daniel"}, {"eve@x.org", "Eve"}, {"bob@x.org", "Robert"}}, prompts);
+    QCOMPARE(last, QStringLiteral("bob@x.org"));
+    QCOMPARE(prompts.m_listAsked,
+             QStringList({"The user Daniel (dan@x.org) is already in your Contact List.\r\n"
+                          "Would you like to update their information?",
+                          "The user Robert (bob@x.org) is already in your Contact List.\r\n"
+                          "Would you like to update their information?"}));
+    QStringList lines;
+    for (const auto& packet : editor.Commit(list))
+        lines << PacketLine(*packet);
+    QCOMPARE(lines.mid(3), QStringList({"ADDNAMES SERVER eve@x.org Eve Work",
+                                        "CHANGENAMES SERVER dan@x.org Daniel Work"}));
+}
+
+void TestContactEditor::autoScrollNearTheEdges()
+{
+    const int height = 200;
+    QCOMPARE(AutoScrollStep(0, height), -1);
+    QCOMPARE(AutoScrollStep(kAutoScrollMargin - 1, height), -1);
+    QCOMPARE(AutoScrollStep(kAutoScrollMargin, height), 0);
+    QCOMPARE(AutoScrollStep(height - kAutoScrollMargin - 1, height), 0);
+    QCOMPARE(AutoScrollStep(height - kAutoScrollMargin, height), 1);
+    QCOMPARE(AutoScrollStep(height - 1, height), 1);
 }
 
 QTEST_GUILESS_MAIN(TestContactEditor)
