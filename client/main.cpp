@@ -1,6 +1,6 @@
-#include "shell/AppInfo.h"
-#include "shell/CommandLine.h"
-#include "shell/QuorvantisApp.h"
+#include "app/CommandLine.h"
+#include "app/widgets/QuorvantisApp.h"
+#include "core/AppInfo.h"
 
 #include <QApplication>
 

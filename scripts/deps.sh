@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need, and only those missing.
-# Sourced or run by scripts/test.sh and scripts/run.sh.
+# Run by scripts/test.sh and scripts/run.sh; scripts/package.sh passes the packaging tools
+# it needs besides as arguments.
 set -euo pipefail
 
 QV_PACKAGES=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config dpkg-dev file
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qtkeychain-qt6-dev
     libqt6svg6 qt6-qpa-plugins libx11-dev
     libsqlite3-dev libsodium-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-liberation xvfb xauth tzdata
+    "$@"
 )
 
 missing=()

@@ -1,10 +1,21 @@
 #include "ClientConnection.h"
 
+namespace {
+// About what a received packet holds in memory: its parameters and a header.
+qint64 HeldSize(const Packet& packet)
+{
+    qint64 size = 256;
+    for (const PacketParam& param : packet.m_listParams)
+        size += param.m_nSize + 32;
+    return size;
+}
+} // namespace
+
 CClientConnection::CClientConnection(quint64 id, QString peerAddress, CIoWorker& io,
                                      IConnectionOwner& owner, const CFloodLimits& limits,
                                      QObject* parent)
     : QObject(parent), m_nId(id), m_strPeerAddress(std::move(peerAddress)), m_io(io),
-      m_owner(owner), m_limits(limits)
+      m_owner(owner), m_limits(limits), m_pGauge(std::make_shared<COutputGauge>())
 {
 }
 
@@ -41,6 +52,7 @@ void CClientConnection::Flush()
     }
     if (m_baOut.isEmpty() && !m_bCloseAfterFlush)
         return;
+    m_pGauge->m_nUnsent += m_baOut.size();
     m_io.Write(m_nId, std::exchange(m_baOut, {}), std::exchange(m_bCloseAfterFlush, false));
 }
 
@@ -48,6 +60,7 @@ void CClientConnection::Hold(quint64 turn)
 {
     if (m_bClosed || (m_baOut.isEmpty() && !m_bCloseAfterFlush))
         return;
+    m_nHeldBytes += m_baOut.size();
     m_held.push_back({turn, std::exchange(m_baOut, {}), std::exchange(m_bCloseAfterFlush, false)});
 }
 
@@ -63,8 +76,10 @@ void CClientConnection::Release(quint64 syncedTurn)
         close = close || m_held.front().m_bClose;
         m_held.pop_front();
     }
+    m_nHeldBytes -= ready.size();
     if (m_bClosed || (ready.isEmpty() && !close))
         return;
+    m_pGauge->m_nUnsent += ready.size();
     m_io.Write(m_nId, std::move(ready), close);
 }
 
@@ -79,8 +94,11 @@ void CClientConnection::Drop()
     if (m_bClosed)
         return;
     m_baOut.clear();
-    m_backlog.clear();
+    m_input.clear();
+    m_nInputBytes = 0;
     m_held.clear();
+    m_nHeldBytes = 0;
+    m_fnContinue = nullptr;
     m_io.Abort(m_nId);
     Closed();
 }
@@ -89,15 +107,9 @@ void CClientConnection::OnPeerPacket(std::unique_ptr<Packet> packet)
 {
     if (m_bClosed)
         return;
-    if (m_bAuthPending) {
-        if (int(m_backlog.size()) >= m_limits.m_nMaxBacklog) {
-            Drop();
-            return;
-        }
-        m_backlog.push_back(std::move(packet));
-        return;
-    }
-    m_owner.OnPacket(*this, std::move(packet));
+    m_nInputBytes += HeldSize(*packet);
+    m_input.push_back(std::move(packet));
+    m_owner.OnInput(*this);
 }
 
 void CClientConnection::OnPeerClosed()
@@ -106,18 +118,26 @@ void CClientConnection::OnPeerClosed()
         Closed();
 }
 
-std::deque<std::unique_ptr<Packet>> CClientConnection::TakeBacklog()
+void CClientConnection::PauseReading(bool pause)
 {
-    return std::exchange(m_backlog, {});
+    if (m_bClosed || m_bReadingPaused == pause)
+        return;
+    m_bReadingPaused = pause;
+    m_io.PauseReading(m_nId, pause);
 }
 
-void CClientConnection::PutBackBacklog(std::deque<std::unique_ptr<Packet>> rest)
+void CClientConnection::TellSignedOn(bool signedOn)
 {
-    while (!m_backlog.empty()) {
-        rest.push_back(std::move(m_backlog.front()));
-        m_backlog.pop_front();
-    }
-    m_backlog = std::move(rest);
+    if (!m_bClosed)
+        m_io.SetSignedOn(m_nId, signedOn);
+}
+
+std::unique_ptr<Packet> CClientConnection::TakeInput()
+{
+    std::unique_ptr<Packet> packet = std::move(m_input.front());
+    m_input.pop_front();
+    m_nInputBytes -= HeldSize(*packet);
+    return packet;
 }
 
 void CClientConnection::Closed()

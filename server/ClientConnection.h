@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class CClientConnection;
@@ -27,6 +28,7 @@ public:
     virtual void OnPacket(CClientConnection& conn, std::unique_ptr<Packet> packet) = 0;
     virtual void OnClosed(CClientConnection& conn) = 0;
     virtual void OnQueue(CClientConnection& conn) = 0; // about to queue bytes for the peer
+    virtual void OnInput(CClientConnection& conn) = 0; // packets wait in its input queue
 };
 
 class CClientConnection : public QObject
@@ -38,6 +40,10 @@ public:
     ~CClientConnection() override;
 
     quint64 Id() const { return m_nId; }
+    const std::shared_ptr<COutputGauge>& Gauge() const { return m_pGauge; }
+    // Bytes for the peer that it has not taken yet: this turn's, those waiting for their
+    // commit, and those on the socket thread.
+    qint64 UnsentBytes() const { return m_baOut.size() + m_nHeldBytes + m_pGauge->m_nUnsent; }
 
     // Outgoing: bytes wait in the turn's buffer until Flush (after the turn's commit).
     void Queue(const Packet& packet);
@@ -58,11 +64,28 @@ public:
 
     QString PeerAddress() const { return m_strPeerAddress; }
 
-    // Packets held while the password of this connection is being checked.
+    // Received packets wait here in order while a password is checked, while the peer's
+    // unsent output is over its bound, while a long answer is still being sent, or while the
+    // connection has used up its share of the server's time.
     void SetAuthPending(bool pending) { m_bAuthPending = pending; }
     bool AuthPending() const { return m_bAuthPending; }
-    std::deque<std::unique_ptr<Packet>> TakeBacklog();
-    void PutBackBacklog(std::deque<std::unique_ptr<Packet>> rest); // ahead of newer ones
+    bool HasInput() const { return !m_input.empty(); }
+    std::unique_ptr<Packet> TakeInput();
+    qint64 InputBytes() const { return m_nInputBytes; }
+    int InputCount() const { return int(m_input.size()); }
+    bool m_bReadingPaused = false; // the socket thread has been told to stop reading
+    void PauseReading(bool pause);
+    void TellSignedOn(bool signedOn); // the socket thread's size and time limits follow it
+
+    // A long answer sent in steps, each when the peer has taken the previous ones: the step
+    // returns true when it has sent the last part.
+    std::function<bool()> m_fnContinue;
+
+    // The server time this connection may still use (ms), refilled at a steady rate.
+    double m_dWorkBudgetMs = 0;
+    qint64 m_nWorkRefilledMs = 0;
+    bool m_bWorkTimer = false;
+    bool m_bCountedUnsigned = false; // counted among the connections not signed on
 
     // State of the signed-on user; m_strEmail is empty while nobody is signed on.
     QString m_strEmail;
@@ -88,8 +111,11 @@ private:
     CIoWorker& m_io;
     IConnectionOwner& m_owner;
     const CFloodLimits& m_limits;
+    std::shared_ptr<COutputGauge> m_pGauge;
     QByteArray m_baOut;
-    std::deque<std::unique_ptr<Packet>> m_backlog;
+    std::deque<std::unique_ptr<Packet>> m_input;
+    qint64 m_nInputBytes = 0;
+    qint64 m_nHeldBytes = 0;
     struct HeldOutput
     {
         quint64 m_nTurn;

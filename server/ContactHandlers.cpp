@@ -1,14 +1,8 @@
 #include "ContactHandlers.h"
 
+#include "Address.h"
 #include "MessageServer.h"
 #include "Presence.h"
-
-namespace {
-QString Address(const QString& text)
-{
-    return text.trimmed().toLower();
-}
-} // namespace
 
 CContactHandlers::CContactHandlers(CMessageServer& server) : m_server(server)
 {
@@ -84,7 +78,7 @@ void CContactHandlers::OnDeleteGroups(CClientConnection& conn, const Packet& pac
 void CContactHandlers::OnAddNames(CClientConnection& conn, const Packet& packet)
 {
     for (int i = 0; i + 2 < packet.ParamCount(); i += 3) {
-        const QString email = Address(packet.GetStringAtIndex(i));
+        const QString email = Address::Normal(packet.GetStringAtIndex(i));
         const QString group = packet.GetStringAtIndex(i + 2);
         if (!email.isEmpty() && !group.isEmpty())
             m_server.Store().AddName(conn.m_nUserId, email, packet.GetStringAtIndex(i + 1), group);
@@ -95,7 +89,7 @@ void CContactHandlers::OnAddNames(CClientConnection& conn, const Packet& packet)
 void CContactHandlers::OnDeleteNames(CClientConnection& conn, const Packet& packet)
 {
     for (int i = 0; i + 1 < packet.ParamCount(); i += 2)
-        m_server.Store().DeleteName(conn.m_nUserId, Address(packet.GetStringAtIndex(i)),
+        m_server.Store().DeleteName(conn.m_nUserId, Address::Normal(packet.GetStringAtIndex(i)),
                                     packet.GetStringAtIndex(i + 1));
     NextPref(conn);
 }
@@ -103,7 +97,7 @@ void CContactHandlers::OnDeleteNames(CClientConnection& conn, const Packet& pack
 void CContactHandlers::OnChangeNames(CClientConnection& conn, const Packet& packet)
 {
     for (int i = 0; i + 2 < packet.ParamCount(); i += 3)
-        m_server.Store().ChangeName(conn.m_nUserId, Address(packet.GetStringAtIndex(i)),
+        m_server.Store().ChangeName(conn.m_nUserId, Address::Normal(packet.GetStringAtIndex(i)),
                                     packet.GetStringAtIndex(i + 1), packet.GetStringAtIndex(i + 2));
     NextPref(conn);
 }
@@ -119,7 +113,7 @@ void CContactHandlers::OnRequestBlockList(CClientConnection& conn, const Packet&
 void CContactHandlers::OnChangeBlocks(CClientConnection& conn, const Packet& packet, bool block)
 {
     for (int i = 0; i < packet.ParamCount(); ++i) {
-        const QString email = Address(packet.GetStringAtIndex(i));
+        const QString email = Address::Normal(packet.GetStringAtIndex(i));
         if (!email.isEmpty() && email != conn.m_strEmail)
             ChangeBlock(conn, email, block);
     }
@@ -143,34 +137,26 @@ void CContactHandlers::ChangeBlock(CClientConnection& conn, const QString& email
     CClientConnection* other = m_server.FindOnline(email);
     if (before == after || !other)
         return;
-    // The pair now sees each other go offline (a new block) or come online (a lifted one).
+    // The pair now sees each other go offline (a new block) or come online (a lifted one),
+    // and, coming online, away when that side is away.
     const char* command = after ? "LOGOFF" : "LOGIN";
-    if (!other->m_bHidden)
-        presence.NotifyOne(email, conn.m_strEmail, command);
-    if (!conn.m_bHidden)
-        presence.NotifyOne(conn.m_strEmail, email, command);
+    auto tell = [&](CClientConnection& subject, const QString& viewer) {
+        if (subject.m_bHidden || !presence.NotifyOne(subject.m_strEmail, viewer, command))
+            return;
+        if (!after && subject.m_bAway)
+            presence.NotifyOne(subject.m_strEmail, viewer, "AWAY", &subject.m_strAwayText);
+    };
+    tell(*other, conn.m_strEmail);
+    tell(conn, email);
 }
 
 void CContactHandlers::OnRequestLoggedOn(CClientConnection& conn, const Packet& packet)
 {
-    CPresence& presence = m_server.Presence();
-    COutPacket out(conn.m_strEmail, "LOGGEDON");
-    QList<CClientConnection*> away;
-    for (int i = 0; i < packet.ParamCount(); ++i) {
-        const QString email = Address(packet.GetStringAtIndex(i));
-        if (!presence.OnlineFor(conn.m_strEmail, email))
-            continue;
-        out.Str(email);
-        CClientConnection* contact = m_server.FindOnline(email);
-        if (contact->m_bAway)
-            away.append(contact);
-    }
-    m_server.Send(conn, out);
-    // Online contacts that are away say so right after, so the list shows them as away.
-    for (CClientConnection* contact : std::as_const(away))
-        m_server.Send(
-            conn,
-            COutPacket(conn.m_strEmail, "AWAY", contact->m_strEmail).Str(contact->m_strAwayText));
+    QStringList contacts;
+    contacts.reserve(packet.ParamCount());
+    for (int i = 0; i < packet.ParamCount(); ++i)
+        contacts.append(Address::Normal(packet.GetStringAtIndex(i)));
+    m_server.Presence().SendOnlineStates(conn, contacts);
 }
 
 void CContactHandlers::OnAway(CClientConnection& conn, const Packet& packet)

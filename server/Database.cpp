@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <QElapsedTimer>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -254,8 +256,52 @@ sqlite3_stmt* CDatabase::statement(const char* sql)
     return slot;
 }
 
+void CDatabase::setMaxSize(qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    qint64 pageSize = 4096;
+    {
+        CQuery q(*this, "PRAGMA page_size");
+        if (q.next())
+            pageSize = std::max<qint64>(512, q.toInt(0));
+    }
+    execScript(QByteArray("PRAGMA max_page_count=" + QByteArray::number(bytes / pageSize))
+                   .constData());
+}
+
+namespace {
+qint64 SteadyMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+} // namespace
+
+bool CDatabase::storageFull() const
+{
+    if (m_nFullSince < 0)
+        return false;
+    if (SteadyMs() - m_nFullSince < kFullRetrySeconds * 1000)
+        return true;
+    m_nFullSince = -1; // try writing again
+    return false;
+}
+
+void CDatabase::noteFailure() const
+{
+    if (sqlite3_errcode(m_db) != SQLITE_FULL)
+        return;
+    if (m_nFullSince < 0)
+        qCCritical(lcDb) << "storage full: sign-on goes on, new messages are refused";
+    m_nFullSince = SteadyMs();
+}
+
 void CDatabase::fail(const char* what) const
 {
+    noteFailure();
     throw CDatabaseError(
         QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
@@ -290,6 +336,7 @@ bool CDatabase::commitTurn()
     if (rc == SQLITE_DONE)
         return true;
     qCCritical(lcDb) << "commit failed:" << sqlite3_errmsg(m_db);
+    noteFailure();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }

@@ -80,6 +80,13 @@ public:
     bool commitTurn(); // false when the commit failed and the turn was rolled back
     bool inTurn() const { return m_bInTransaction; }
 
+    // Caps the database file (0: no cap); past it writes fail as on a full disk.
+    void setMaxSize(qint64 bytes);
+    // A write found the disk (or the cap) full within the last kFullRetrySeconds: writes that
+    // can wait are skipped and new messages refused, so signing on still works.
+    bool storageFull() const;
+    static constexpr int kFullRetrySeconds = 30;
+
     qint64 lastInsertId() const;
     int changes() const;
 
@@ -96,4 +103,6 @@ private:
     sqlite3* m_db = nullptr;
     QHash<const char*, sqlite3_stmt*> m_statements; // keyed by the literal's address
     bool m_bInTransaction = false;
+    void noteFailure() const; // marks the storage full when SQLite says so
+    mutable qint64 m_nFullSince = -1; // steady ms when the storage was found full
 };

@@ -1,9 +1,10 @@
 #pragma once
 
 // A thread of socket work for the message server. It owns the sockets of its share of the
-// connections: reads and frames their bytes, applies the flood limits, and writes what the
-// server hands it. The server's own thread keeps every rule and all the state; the two meet
-// only in two mutex-guarded queues, each drained in batches after a single wake-up.
+// connections: reads and frames their bytes, applies the flood, size and time limits, and
+// writes what the server hands it. The server's own thread keeps every rule and all the state;
+// the two meet only in two mutex-guarded queues, each drained in batches after a single
+// wake-up, and in one small gauge per connection (its unsent bytes).
 
 #include "Packet.h"
 #include "PacketFramer.h"
@@ -11,7 +12,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -23,16 +26,37 @@ struct CFloodLimits
 {
     int m_nRatePerSecond = 200;
     int m_nBurst = 1000;
-    qint64 m_nMaxMessageBytes = 256 * 1024;
+    qint64 m_nMaxMessageBytes = 256 * 1024;      // one parameter
+    qint64 m_nMaxPacketBytes = 1024 * 1024;      // one whole message after sign-on
+    qint64 m_nMaxSignOnPacketBytes = 16 * 1024;  // before sign-on (RECONNECT: m_nMaxPacketBytes)
+    qint64 m_nMaxInputTotal = 256 * 1024 * 1024; // partial messages held over all connections
     qint64 m_nMaxUnsentBytes = 16 * 1024 * 1024; // a peer that stops reading is dropped
-    int m_nMaxBacklog = 1000;                    // packets held while a password is checked
+    qint64 m_nOutputBound = 1024 * 1024;         // above it a connection's requests wait
+    int m_nSignOnSeconds = 30;                   // to sign on after connecting
+    int m_nIdleSeconds = 300;                    // silence, or no output taken, while signed on
 };
 
-// What a socket thread reports: a packet from a connection, or that it has closed.
+// Shared by the server's thread and a connection's socket thread: the bytes handed to the
+// socket thread and not yet taken by the kernel.
+struct COutputGauge
+{
+    std::atomic<qint64> m_nUnsent{0};
+    std::atomic<bool> m_bWantDrain{false}; // report when m_nUnsent falls to the bound
+};
+
+// What a socket thread reports: a packet from a connection, that it has closed, or that its
+// output has drained below the bound.
 struct CIoEvent
 {
+    enum class Kind
+    {
+        Packet,
+        Closed,
+        Drained,
+    };
     quint64 m_nConn = 0;
-    std::unique_ptr<Packet> m_pPacket; // null: the connection has closed
+    std::unique_ptr<Packet> m_pPacket;
+    Kind m_eKind = Kind::Closed;
 };
 
 class IIoSink
@@ -46,13 +70,16 @@ class CIoWorker : public QObject
 {
     Q_OBJECT
 public:
-    CIoWorker(const CFloodLimits& limits, IIoSink& sink);
+    CIoWorker(const CFloodLimits& limits, IIoSink& sink, std::atomic<qint64>& inputTotal);
     ~CIoWorker() override;
 
     // Callable from any thread.
-    void Adopt(quint64 conn, qintptr descriptor);
+    void Adopt(quint64 conn, qintptr descriptor, std::shared_ptr<COutputGauge> gauge);
     void Write(quint64 conn, QByteArray bytes, bool closeAfter);
     void Abort(quint64 conn);
+    void SetSignedOn(quint64 conn, bool signedOn); // lifts the sign-on size and time limits
+    void PauseReading(quint64 conn, bool pause);   // back-pressure: leave its bytes in the kernel
+    void Stop(); // on the worker's thread as it ends
 
 protected:
     bool event(QEvent* e) override;
@@ -65,24 +92,34 @@ private:
             Adopt,
             Write,
             Abort,
+            SignedOn,
+            Pause,
         } m_kind;
         quint64 m_nConn;
         qintptr m_nDescriptor = -1;
         QByteArray m_baBytes;
-        bool m_bClose = false;
+        bool m_bFlag = false; // Write: close after; SignedOn, Pause: the new state
+        std::shared_ptr<COutputGauge> m_pGauge;
     };
     struct Entry;
 
     void Post(Command command);
     void Run(Command& command);
     void OnReadable(quint64 conn);
+    void OnWritten(quint64 conn);
+    void Taken(Entry& entry, qint64 added); // updates the gauge after the socket took bytes
     void Close(quint64 conn, bool abort);
+    void Sweep(); // closes connections past their time limits
     bool TakeToken(Entry& entry);
+    // The message being framed (pending bytes so far) is over what this peer may send.
+    bool OverSizeLimit(const Entry& entry, qint64 pending) const;
 
     const CFloodLimits& m_limits;
     IIoSink& m_sink;
+    std::atomic<qint64>& m_nInputTotal;
     std::mutex m_mutex;
     std::vector<Command> m_commands; // guarded by m_mutex
     QHash<quint64, Entry*> m_entries;
     std::vector<CIoEvent> m_events; // gathered during one read, pushed at once
+    QTimer m_sweepTimer;
 };

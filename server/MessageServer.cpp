@@ -6,6 +6,7 @@
 #include "MessagingHandlers.h"
 #include "Presence.h"
 #include "ProfileHandlers.h"
+#include "RequestLimits.h"
 #include "ResourceLimits.h"
 #include "ServerTexts.h"
 #include "SignOnHandlers.h"
@@ -92,6 +93,14 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     m_limits.m_nRatePerSecond = options.m_nRatePerSecond;
     m_limits.m_nBurst = options.m_nRateBurst;
     m_limits.m_nMaxMessageBytes = options.m_nMaxMessageBytes;
+    m_limits.m_nMaxPacketBytes = options.m_nMaxPacketBytes;
+    m_limits.m_nMaxSignOnPacketBytes = options.m_nMaxSignOnPacketBytes;
+    m_limits.m_nMaxInputTotal = options.m_nMaxInputTotal;
+    m_limits.m_nMaxUnsentBytes = options.m_nMaxUnsentBytes;
+    m_limits.m_nOutputBound = options.m_nOutputBound;
+    m_limits.m_nSignOnSeconds = int(options.m_nSignOnSeconds);
+    m_limits.m_nIdleSeconds = int(options.m_nIdleSeconds);
+    m_clock.start();
     m_pHasher = std::make_unique<CPasswordHasher>(options.m_hashCost, options.m_nHashThreads);
     m_pPresence = std::make_unique<CPresence>(*this);
     m_pSignOn = std::make_unique<CSignOnHandlers>(*this);
@@ -139,6 +148,7 @@ CMessageServer::~CMessageServer()
 bool CMessageServer::Start(QString* error)
 {
     m_db.open(m_options.m_strDatabase);
+    m_db.setMaxSize(m_options.m_nMaxDatabaseBytes);
     m_pSyncer = std::make_unique<CCommitSyncer>(
         m_options.m_strDatabase, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
     if (!m_pSyncer->IsReady()) {
@@ -149,22 +159,27 @@ bool CMessageServer::Start(QString* error)
     for (int i = 0; i < m_options.m_nIoThreads; ++i) {
         auto thread = std::make_unique<QThread>();
         thread->setObjectName(QStringLiteral("qvserverd io"));
-        auto worker = std::make_unique<CIoWorker>(m_limits, *this);
+        auto worker = std::make_unique<CIoWorker>(m_limits, *this, m_nInputTotal);
         worker->moveToThread(thread.get());
+        connect(thread.get(), &QThread::finished, worker.get(), &CIoWorker::Stop,
+                Qt::DirectConnection);
         thread->start();
         m_ioWorkers.push_back(std::move(worker));
         m_ioThreads.push_back(std::move(thread));
     }
     m_pListener = new CListener(*this);
     // Out of descriptors, the listening socket stays readable: without a pause the loop
-    // would spin on it. Connections are also capped below the open-file limit, leaving room
-    // for the database, the web server and the hashing threads.
+    // would spin on it. Connections are capped below the open-file limit, leaving room for
+    // the database, the web server, the hashing threads and one more accept, so accepting
+    // never stalls: when full, the oldest connection that has not signed on makes room.
     connect(m_pListener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
         m_pListener->pauseAccepting();
         QTimer::singleShot(kAcceptPauseMs, this, [this] { UpdateAccepting(); });
     });
     const long files = OpenFileLimit();
     m_nMaxConnections = files > 0 ? std::max<long>(1, files - kReservedFiles) : 1000;
+    if (m_options.m_nMaxConnections > 0)
+        m_nMaxConnections = std::min<qsizetype>(m_nMaxConnections, m_options.m_nMaxConnections);
     if (!m_pListener->listen(m_options.m_listenAddress, m_options.m_nPort)) {
         *error = m_pListener->errorString();
         return false;
@@ -184,12 +199,47 @@ qint64 CMessageServer::Now() const
 
 void CMessageServer::OnIncoming(qintptr descriptor)
 {
+    const QString peer = PeerOf(descriptor);
+    if (m_options.m_nMaxUnsignedPerAddress > 0 &&
+        m_mapUnsignedByAddress.value(peer) >= m_options.m_nMaxUnsignedPerAddress) {
+        qCInfo(lcServer) << "too many connections without sign-on from one address; refused";
+        ::close(int(descriptor));
+        return;
+    }
+    if (m_mapConnections.size() >= m_nMaxConnections) {
+        if (m_mapUnsigned.isEmpty()) {
+            qCWarning(lcServer) << "connection limit reached; refused";
+            ::close(int(descriptor));
+            return;
+        }
+        qCInfo(lcServer) << "connection limit reached; the oldest without sign-on closed";
+        m_mapUnsigned.first()->Drop();
+    }
     CIoWorker& io = *m_ioWorkers[m_nNextWorker++ % m_ioWorkers.size()];
     const quint64 id = ++m_nNextConnection;
-    auto* conn = new CClientConnection(id, PeerOf(descriptor), io, *this, m_limits, this);
+    auto* conn = new CClientConnection(id, peer, io, *this, m_limits, this);
+    conn->m_dWorkBudgetMs = double(m_options.m_nWorkBurstMs);
+    conn->m_nWorkRefilledMs = m_clock.elapsed();
     m_mapConnections.insert(id, conn);
-    io.Adopt(id, descriptor);
+    CountUnsigned(*conn, true);
+    io.Adopt(id, descriptor, conn->Gauge());
     UpdateAccepting();
+}
+
+void CMessageServer::CountUnsigned(CClientConnection& conn, bool counted)
+{
+    if (conn.m_bCountedUnsigned == counted)
+        return;
+    conn.m_bCountedUnsigned = counted;
+    if (counted) {
+        m_mapUnsigned.insert(conn.Id(), &conn);
+        ++m_mapUnsignedByAddress[conn.PeerAddress()];
+        return;
+    }
+    m_mapUnsigned.remove(conn.Id());
+    auto it = m_mapUnsignedByAddress.find(conn.PeerAddress());
+    if (it != m_mapUnsignedByAddress.end() && --it.value() <= 0)
+        m_mapUnsignedByAddress.erase(it);
 }
 
 void CMessageServer::PushEvents(std::vector<CIoEvent>& events)
@@ -222,21 +272,25 @@ bool CMessageServer::event(QEvent* e)
         CClientConnection* conn = m_mapConnections.value(ev.m_nConn);
         if (!conn)
             continue; // closed here already
-        if (ev.m_pPacket)
+        switch (ev.m_eKind) {
+        case CIoEvent::Kind::Packet:
             conn->OnPeerPacket(std::move(ev.m_pPacket));
-        else
+            break;
+        case CIoEvent::Kind::Closed:
             conn->OnPeerClosed();
+            break;
+        case CIoEvent::Kind::Drained:
+            Pump(*conn);
+            break;
+        }
     }
     return true;
 }
 
 void CMessageServer::UpdateAccepting()
 {
-    if (!m_pListener)
-        return;
-    if (m_mapConnections.size() >= m_nMaxConnections)
-        m_pListener->pauseAccepting();
-    else
+    // Only an accept error pauses accepting; a full house makes room instead.
+    if (m_pListener)
         m_pListener->resumeAccepting();
 }
 
@@ -260,6 +314,37 @@ void CMessageServer::OnPacket(CClientConnection& conn, std::unique_ptr<Packet> p
     if (packet->ParamCount() < def->m_nMinParams) {
         RunGuarded(&conn, [&] { SendError(conn, ServerText::MissingParameters(word)); });
         return;
+    }
+    if (const CRequestRule* rule = RequestLimits::RuleOf(word)) {
+        const int maxItems = int(m_options.m_nMaxItems);
+        const RequestLimits::Verdict verdict = RequestLimits::Check(*rule, *packet, maxItems);
+        if (verdict != RequestLimits::Verdict::Ok) {
+            const QString why = verdict == RequestLimits::Verdict::TooLong
+                                    ? ServerText::FieldTooLong(word)
+                                    : ServerText::TooManyItems(word, maxItems);
+            RunGuarded(&conn, [&] {
+                using Reply = CRequestRule::Reply;
+                const QString& to = conn.m_strEmail;
+                switch (rule->m_eReply) {
+                case Reply::RegisterResponse:
+                    Send(conn, COutPacket(to, "REGISTERRESPONSE")
+                                   .Str(QString::fromLatin1(kResultError))
+                                   .Str(why));
+                    break;
+                case Reply::WrongPassword:
+                    Send(conn, COutPacket(to, "WRONGPASSWORD").Str(why));
+                    break;
+                case Reply::NextPref:
+                    SendError(conn, why);
+                    Send(conn, COutPacket(to, "NEXTPREF"));
+                    break;
+                case Reply::Error:
+                    SendError(conn, why);
+                    break;
+                }
+            });
+            return;
+        }
     }
     RunGuarded(&conn, [&] { def->m_handler(conn, *packet); });
 }
@@ -368,20 +453,72 @@ void CMessageServer::OnSynced(quint64 turn, bool ok)
     }
 }
 
-void CMessageServer::DrainBacklog(CClientConnection& conn)
+void CMessageServer::OnInput(CClientConnection& conn)
 {
-    auto backlog = conn.TakeBacklog();
-    while (!backlog.empty()) {
-        if (conn.IsClosed())
-            return;
-        if (conn.AuthPending()) {
-            conn.PutBackBacklog(std::move(backlog));
-            return;
-        }
-        std::unique_ptr<Packet> packet = std::move(backlog.front());
-        backlog.pop_front();
-        OnPacket(conn, std::move(packet));
+    Pump(conn);
+    // Requests that wait are bounded: past the bound the socket thread leaves the rest in the
+    // kernel, and the peer's sends stall instead of the server's memory growing.
+    if (!conn.IsClosed() &&
+        (conn.InputBytes() > m_limits.m_nMaxPacketBytes || conn.InputCount() > kMaxWaitingPackets))
+        conn.PauseReading(true);
+}
+
+bool CMessageServer::MayRun(CClientConnection& conn)
+{
+    if (conn.UnsentBytes() > m_limits.m_nOutputBound) {
+        // Set before looking again, so a drain in between is not missed.
+        conn.Gauge()->m_bWantDrain = true;
+        if (conn.UnsentBytes() > m_limits.m_nOutputBound)
+            return false;
+        conn.Gauge()->m_bWantDrain = false;
     }
+    const qint64 now = m_clock.elapsed();
+    conn.m_dWorkBudgetMs =
+        std::min<double>(double(m_options.m_nWorkBurstMs),
+                         conn.m_dWorkBudgetMs + double(now - conn.m_nWorkRefilledMs) *
+                                                    double(m_options.m_nWorkRateMs) / 1000.0);
+    conn.m_nWorkRefilledMs = now;
+    if (conn.m_dWorkBudgetMs >= 0)
+        return true;
+    if (!conn.m_bWorkTimer) {
+        conn.m_bWorkTimer = true;
+        const int wait =
+            int(-conn.m_dWorkBudgetMs * 1000.0 / double(m_options.m_nWorkRateMs)) + 1;
+        QTimer::singleShot(wait, &conn, [this, &conn] {
+            conn.m_bWorkTimer = false;
+            Pump(conn);
+        });
+    }
+    return false;
+}
+
+void CMessageServer::Pump(CClientConnection& conn)
+{
+    while (!conn.IsClosed() && !conn.AuthPending() && (conn.m_fnContinue || conn.HasInput())) {
+        if (!MayRun(conn))
+            break;
+        QElapsedTimer timer;
+        timer.start();
+        if (conn.m_fnContinue) {
+            // Taken out while it runs (it keeps its own position), put back unless finished.
+            std::function<bool()> step = std::exchange(conn.m_fnContinue, nullptr);
+            bool done = true;
+            RunGuarded(&conn, [&] { done = step(); });
+            if (!done && !conn.m_fnContinue)
+                conn.m_fnContinue = std::move(step);
+        } else {
+            OnPacket(conn, conn.TakeInput());
+        }
+        conn.m_dWorkBudgetMs -= double(timer.nsecsElapsed()) / 1e6;
+    }
+    if (conn.m_bReadingPaused && conn.InputBytes() <= m_limits.m_nMaxPacketBytes / 2 &&
+        conn.InputCount() <= kMaxWaitingPackets / 2)
+        conn.PauseReading(false);
+}
+
+void CMessageServer::Continue(CClientConnection& conn, std::function<bool()> step)
+{
+    conn.m_fnContinue = std::move(step);
 }
 
 void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
@@ -391,6 +528,8 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
 
     CClientConnection* previous = FindOnline(user.m_strEmail);
     const bool wasVisible = previous && !previous->m_bHidden;
+    // Every sign-on starts present; watchers who saw the earlier session away must hear so.
+    const bool wasAway = wasVisible && previous->m_bAway;
     if (previous && previous != &conn) {
         // The newer sign-on wins; the older connection is told why and closed. Its close does
         // not sign the user off, since the address now belongs to this connection.
@@ -398,6 +537,7 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         m_pConferences->LeaveAll(previous->m_strEmail);
         previous->m_strEmail.clear();
         previous->m_nUserId = -1;
+        previous->m_fnContinue = nullptr;
         previous->CloseAfterFlush();
         m_pTransfers->OnDeparted(user.m_strEmail); // they ran in the session just ended
     }
@@ -415,9 +555,13 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         m_store.LongPref(user.m_nId, QStringLiteral("Show In Who Online")).value_or(1) != 0;
     conn.m_bShowIp = m_store.LongPref(user.m_nId, QStringLiteral("Show IP")).value_or(0) != 0;
     m_mapOnline.insert(user.m_strEmail, &conn);
+    CountUnsigned(conn, false);
+    conn.TellSignedOn(true);
     m_store.SetSignedOn(user.m_nId, Now(), conn.PeerAddress());
     if (!wasVisible)
         m_pPresence->NotifyWatchers(conn, "LOGIN");
+    else if (wasAway)
+        m_pPresence->NotifyWatchers(conn, "BACK");
 }
 
 void CMessageServer::SignOff(CClientConnection& conn)
@@ -436,13 +580,18 @@ void CMessageServer::SignOff(CClientConnection& conn)
     conn.m_nUserId = -1;
     conn.m_setBlocked.clear();
     conn.m_mapLogCursor.clear();
+    conn.m_fnContinue = nullptr;
+    if (!conn.IsClosed()) {
+        CountUnsigned(conn, true);
+        conn.TellSignedOn(false);
+    }
 }
 
 void CMessageServer::OnClosed(CClientConnection& conn)
 {
     if (!m_mapConnections.remove(conn.Id()))
         return;
-    UpdateAccepting();
+    CountUnsigned(conn, false);
     if (conn.SignedOn())
         RunGuarded(nullptr, [&] { SignOff(conn); });
     conn.deleteLater();

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -75,7 +77,10 @@ public:
     static constexpr int kMinTurnMs = 2;
     static constexpr int kMaxTurnMs = 5;
     static constexpr int kAcceptPauseMs = 100;
-    static constexpr long kReservedFiles = 64;
+    static constexpr int kMaxWaitingPackets = 1000; // received, not yet handled, per connection
+    // Descriptors kept free of connections: the database, the web server, the threads, and
+    // the accept that takes one more connection before the oldest unsigned one is closed.
+    static constexpr long kReservedFiles = 128;
 
     explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
     ~CMessageServer() override;
@@ -87,6 +92,7 @@ public:
 
     const CServerOptions& Options() const { return m_options; }
     CUserStore& Store() { return m_store; }
+    bool StorageFull() const { return m_db.storageFull(); }
     CPasswordHasher& Hasher() { return *m_pHasher; }
     CCommandTable& Commands() { return m_commands; }
     CPresence& Presence() { return *m_pPresence; }
@@ -104,7 +110,14 @@ public:
     // it fails.
     void RunGuarded(CClientConnection* conn, const std::function<void()>& fn);
     // Delivers the packets held while a password was checked.
-    void DrainBacklog(CClientConnection& conn);
+    void DrainBacklog(CClientConnection& conn) { Pump(conn); }
+    // Handles what waits in the connection's input (a long answer's next step first) as far as
+    // its unsent output and its share of the server's time allow.
+    void Pump(CClientConnection& conn);
+    // Sends a long answer in steps (see CClientConnection::m_fnContinue); runs after the
+    // current handler.
+    void Continue(CClientConnection& conn, std::function<bool()> step);
+    const CFloodLimits& Limits() const { return m_limits; }
 
     // Sign-on register
     void SignOn(CClientConnection& conn, const CUserRecord& user);
@@ -114,6 +127,7 @@ public:
     void OnPacket(CClientConnection& conn, std::unique_ptr<Packet> packet) override;
     void OnClosed(CClientConnection& conn) override;
     void OnQueue(CClientConnection& conn) override;
+    void OnInput(CClientConnection& conn) override;
 
     // IIoSink: packets and closes from the socket threads.
     void PushEvents(std::vector<CIoEvent>& events) override;
@@ -125,6 +139,8 @@ protected:
 
 private:
     void UpdateAccepting();
+    bool MayRun(CClientConnection& conn); // false: Pump runs again when the reason has passed
+    void CountUnsigned(CClientConnection& conn, bool counted);
     void ScheduleEndOfTurn();
     void EndTurn();
     void OnSynced(quint64 turn, bool ok);
@@ -153,6 +169,10 @@ private:
 
     QHash<QString, CClientConnection*> m_mapOnline;
     QHash<quint64, CClientConnection*> m_mapConnections;
+    QMap<quint64, CClientConnection*> m_mapUnsigned; // not signed on, oldest first
+    QHash<QString, int> m_mapUnsignedByAddress;
+    std::atomic<qint64> m_nInputTotal{0}; // partial messages held by the socket threads
+    QElapsedTimer m_clock;
     QList<QPointer<CClientConnection>> m_listTurnOutput; // connections with bytes this turn
     QList<QPair<QPointer<CClientConnection>, qsizetype>> m_listHandlerMarks;
     int m_nHandlerDepth = 0;

@@ -1,15 +1,13 @@
 #include "MessagingHandlers.h"
 
+#include "Address.h"
 #include "MessageServer.h"
 #include "Presence.h"
 #include "ServerTexts.h"
 #include "WireDate.h"
 
 namespace {
-QString Address(const QString& text)
-{
-    return text.trimmed().toLower();
-}
+using Address::Normal;
 
 constexpr int kBodyParams = 4; // id, personal message, text, quoted text
 
@@ -25,6 +23,20 @@ void SendMessageList(CMessageServer& server, CClientConnection& conn, const char
 
 // Log rows below this one do not exist: a log whose end was reached stays there.
 constexpr qint64 kLogExhausted = 1;
+
+// A page of offline messages or of the log stops at this many bytes (after at least one
+// message), so a long answer goes out in parts the peer takes one after another.
+constexpr qint64 kPageBytes = 256 * 1024;
+constexpr int kOfflinePageMessages = 100;
+
+// The bytes a message body takes on the wire.
+qint64 BodyBytes(const Packet& body)
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < kBodyParams; ++i)
+        bytes += body.GetStringAtIndex(i).toUtf8().size();
+    return bytes;
+}
 } // namespace
 
 CMessagingHandlers::CMessagingHandlers(CMessageServer& server) : m_server(server)
@@ -59,6 +71,10 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
     // A blocked pair exchanges nothing; the sender is not told why.
     if (m_server.Presence().BlockedPair(conn.m_strEmail, recipient))
         return;
+    if (m_server.StorageFull()) {
+        m_server.SendError(conn, ServerText::StorageFull());
+        return;
+    }
     // The sender is the signed-on user, whatever the message claims.
     COutPacket message(recipient, "MESSAGE", conn.m_strEmail);
     for (int i = 0; i < kBodyParams; ++i)
@@ -66,6 +82,15 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
     QByteArray wire;
     message.packet().MakeBuffer(wire);
     const QString msgid = body.GetStringAtIndex(0);
+    // What waits for a user who is away is bounded; one who is here takes it at once.
+    if (!target) {
+        const CServerOptions& o = m_server.Options();
+        const QPair<qint64, qint64> box = m_server.Store().MailboxUsage(recipient);
+        if (box.first >= o.m_nMailboxMessages || box.second + wire.size() > o.m_nMailboxBytes) {
+            m_server.SendError(conn, ServerText::MailboxFull(recipient));
+            return;
+        }
+    }
     m_server.Store().StoreMessage(conn.m_strEmail, recipient, msgid, m_server.Now(), wire);
     if (!target)
         return;
@@ -84,25 +109,42 @@ void CMessagingHandlers::OnSendToMany(CClientConnection& conn, const Packet& pac
         return;
     }
     const std::unique_ptr<Packet> body = packet.GetPacketAtIndex(last);
-    QSet<QString> done;
+    QStringList recipients;
+    QSet<QString> seen;
     for (int i = 0; i < last; ++i) {
-        const QString recipient = Address(packet.GetStringAtIndex(i));
-        if (done.contains(recipient))
-            continue;
-        done.insert(recipient);
-        Deliver(conn, recipient, *body);
+        const QString recipient = Normal(packet.GetStringAtIndex(i));
+        if (!seen.contains(recipient)) {
+            seen.insert(recipient);
+            recipients.append(recipient);
+        }
     }
+    const CServerOptions& o = m_server.Options();
+    if (recipients.size() > o.m_nMaxRecipients) {
+        m_server.SendError(conn, ServerText::TooManyRecipients(int(o.m_nMaxRecipients)));
+        return;
+    }
+    const qint64 bytes = BodyBytes(*body);
+    if (bytes > o.m_nMaxBodyBytes || bytes * recipients.size() > o.m_nMaxFanoutBytes) {
+        m_server.SendError(conn, ServerText::MessageTooLarge());
+        return;
+    }
+    for (const QString& recipient : std::as_const(recipients))
+        Deliver(conn, recipient, *body);
 }
 
 void CMessagingHandlers::OnMessage(CClientConnection& conn, const Packet& packet)
 {
-    Deliver(conn, Address(packet.m_strTo), packet);
+    if (BodyBytes(packet) > m_server.Options().m_nMaxBodyBytes) {
+        m_server.SendError(conn, ServerText::MessageTooLarge());
+        return;
+    }
+    Deliver(conn, Normal(packet.m_strTo), packet);
 }
 
 void CMessagingHandlers::OnReceipt(CClientConnection& conn, const Packet& packet,
                                    const char* command, qint32 state)
 {
-    const QString sender = Address(packet.m_strTo);
+    const QString sender = Normal(packet.m_strTo);
     if (sender.isEmpty() || m_server.Presence().BlockedPair(conn.m_strEmail, sender))
         return;
     const QString msgid = packet.GetStringAtIndex(0);
@@ -114,7 +156,7 @@ void CMessagingHandlers::OnReceipt(CClientConnection& conn, const Packet& packet
 
 void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet, const char* command)
 {
-    const QString to = Address(packet.m_strTo);
+    const QString to = Normal(packet.m_strTo);
     CClientConnection* target = m_server.FindOnline(to);
     if (!target || m_server.Presence().BlockedPair(conn.m_strEmail, to))
         return;
@@ -126,10 +168,35 @@ void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet, 
 
 void CMessagingHandlers::OnRequestOfflineMessages(CClientConnection& conn, const Packet&)
 {
-    CUserStore& store = m_server.Store();
-    SendMessageList(m_server, conn, "OFFLINEMESSAGES", store.Waiting(conn.m_strEmail));
-    SendMessageList(m_server, conn, "RECEIVEDMESSAGES", store.PendingReceipts(conn.m_strEmail));
-    store.ClearPendingReceipts(conn.m_strEmail);
+    // A full mailbox goes out in pages, each once the peer has taken what came before, so it
+    // never overflows the output bound; the receipts follow the last page.
+    const QString email = conn.m_strEmail;
+    m_server.Continue(conn, [this, &conn, email, after = qint64(0), sent = false]() mutable {
+        if (conn.m_strEmail != email)
+            return true; // signed off meanwhile
+        CUserStore& store = m_server.Store();
+        const QList<CStoredMessage> rows =
+            store.WaitingPage(email, after, kOfflinePageMessages);
+        COutPacket out(email, "OFFLINEMESSAGES");
+        qint64 bytes = 0;
+        qsizetype taken = 0;
+        for (const CStoredMessage& m : rows) {
+            if (taken > 0 && bytes + m.m_baBody.size() > kPageBytes)
+                break;
+            out.Str(WireDate::Encode(m.m_nSentAt)).Binary(m.m_baBody);
+            bytes += m.m_baBody.size();
+            after = m.m_nRow;
+            ++taken;
+        }
+        if (taken > 0 || !sent)
+            m_server.Send(conn, out);
+        sent = true;
+        if (taken < rows.size() || rows.size() == kOfflinePageMessages)
+            return false;
+        SendMessageList(m_server, conn, "RECEIVEDMESSAGES", store.PendingReceipts(email));
+        store.ClearPendingReceipts(email);
+        return true;
+    });
 }
 
 void CMessagingHandlers::OnRequestSentMessages(CClientConnection& conn, const Packet&)
@@ -148,9 +215,13 @@ void CMessagingHandlers::OnRequestLog(CClientConnection& conn, const Packet& pac
     QList<CStoredMessage> page;
     if (before != kLogExhausted)
         page = m_server.Store().LogPage(conn.m_strEmail, key, before, pageSize + 1);
-    const bool more = page.size() > pageSize;
-    if (more)
-        page.removeLast();
+    // A page also ends at its byte bound; the next request goes on from there.
+    qint64 bytes = 0;
+    qsizetype fits = 0;
+    while (fits < page.size() && fits < pageSize && (fits == 0 || bytes < kPageBytes))
+        bytes += page[fits++].m_baBody.size();
+    const bool more = page.size() > fits;
+    page.resize(fits);
     if (!page.isEmpty()) {
         COutPacket out(conn.m_strEmail, "LOG");
         out.Str(key);
@@ -170,7 +241,7 @@ void CMessagingHandlers::OnRequestLog(CClientConnection& conn, const Packet& pac
 void CMessagingHandlers::OnRemoveLogEntry(CClientConnection& conn, const Packet& packet)
 {
     for (int i = 0; i + 2 < packet.ParamCount(); i += 3)
-        m_server.Store().RemoveLogEntry(conn.m_strEmail, Address(packet.GetStringAtIndex(i)),
-                                        Address(packet.GetStringAtIndex(i + 1)),
+        m_server.Store().RemoveLogEntry(conn.m_strEmail, Normal(packet.GetStringAtIndex(i)),
+                                        Normal(packet.GetStringAtIndex(i + 1)),
                                         packet.GetStringAtIndex(i + 2));
 }

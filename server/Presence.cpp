@@ -32,10 +32,35 @@ void CPresence::NotifyWatchers(CClientConnection& conn, const char* command, con
     }
 }
 
-void CPresence::NotifyOne(const QString& from, const QString& to, const char* command)
+bool CPresence::NotifyOne(const QString& from, const QString& to, const char* command,
+                          const QString* text)
 {
     CClientConnection* target = m_server.FindOnline(to);
     if (!target || target->m_nUserId < 0 || !m_server.Store().HasContact(target->m_nUserId, from))
-        return;
-    m_server.Send(*target, COutPacket(to, command, from));
+        return false;
+    COutPacket out(to, command, from);
+    if (text)
+        out.Str(*text);
+    m_server.Send(*target, out);
+    return true;
+}
+
+void CPresence::SendOnlineStates(CClientConnection& conn, const QStringList& contacts)
+{
+    COutPacket out(conn.m_strEmail, "LOGGEDON");
+    QList<const CClientConnection*> away;
+    for (const QString& email : contacts) {
+        if (!OnlineFor(conn.m_strEmail, email))
+            continue;
+        out.Str(email);
+        const CClientConnection* contact = m_server.FindOnline(email);
+        if (contact->m_bAway)
+            away.append(contact);
+    }
+    m_server.Send(conn, out);
+    // Away contacts say so right after, so the list shows them as away.
+    for (const CClientConnection* contact : std::as_const(away))
+        m_server.Send(
+            conn,
+            COutPacket(conn.m_strEmail, "AWAY", contact->m_strEmail).Str(contact->m_strAwayText));
 }

@@ -5,6 +5,7 @@
 // nobody.
 
 #include <QString>
+#include <QStringList>
 
 class CMessageServer;
 class CClientConnection;
@@ -21,8 +22,13 @@ public:
     // Sends command (from the user of conn, with an optional text) to every online watcher.
     void NotifyWatchers(CClientConnection& conn, const char* command,
                         const QString* text = nullptr);
-    // Sends command from 'from' to 'to' when to is online and watches from.
-    void NotifyOne(const QString& from, const QString& to, const char* command);
+    // Sends command (with an optional text) from 'from' to 'to' when to is online and watches
+    // from; whether it was sent.
+    bool NotifyOne(const QString& from, const QString& to, const char* command,
+                   const QString* text = nullptr);
+    // LOGGEDON with those of contacts online for the user of conn, then AWAY with its text for
+    // each of them that is away: the states a fresh sign-on shows.
+    void SendOnlineStates(CClientConnection& conn, const QStringList& contacts);
 
 private:
     CMessageServer& m_server;

@@ -201,10 +201,17 @@ void CProfileHandlers::OnFind(CClientConnection& conn, const Packet& packet)
         m_server.Send(conn, out);
         return;
     }
+    const auto found = m_server.Store().Find(email, nickname, first, last,
+                                             m_server.Options().m_nFindLimit,
+                                             int(m_server.Options().m_nFindBudgetMs));
+    if (!found) {
+        m_server.SendError(conn, ServerText::SearchTooBroad());
+        out.Str(QString::fromLatin1(kResultError));
+        m_server.Send(conn, out);
+        return;
+    }
     out.Str(QString::fromLatin1(kResultOk));
-    const auto found =
-        m_server.Store().Find(email, nickname, first, last, m_server.Options().m_nFindLimit);
-    for (const CFoundUser& user : found)
+    for (const CFoundUser& user : *found)
         out.Str(user.m_strEmail)
             .Str(user.m_strNickname)
             .Str(user.m_strFirstName)

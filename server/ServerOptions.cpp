@@ -40,6 +40,45 @@ const OptionDef kOptions[] = {
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
      "machine."},
+    {"max-packet", "bytes",
+     "Largest whole message from a signed-on peer (default 1048576); larger ones drop it."},
+    {"max-signon-packet", "bytes",
+     "Largest message before sign-on (default 16384; RECONNECT, which lists the contacts, may "
+     "reach --max-packet)."},
+    {"max-input-total", "MiB",
+     "Partial messages held for all connections at once (default 256); the connection that "
+     "would pass it is dropped."},
+    {"max-unsent", "MiB",
+     "Unsent output after which a peer that does not read is dropped (default 16)."},
+    {"output-bound", "KiB",
+     "Unsent output above which a peer's requests wait until it has read (default 1024)."},
+    {"signon-timeout", "s", "Time a new connection has to sign on (default 30)."},
+    {"idle-timeout", "s",
+     "Silence, or output not taken, after which a signed-on connection is closed (default "
+     "300, above the client's 120-second keep-alive)."},
+    {"max-connections", "n",
+     "Connections held at once (default: the open-file limit less a reserve); when full, the "
+     "oldest one not signed on makes room."},
+    {"max-unsigned-per-address", "n",
+     "Connections not signed on from one address (default 1024; 0: no limit)."},
+    {"work-rate", "ms",
+     "Server time one connection may use per second (default 100); above it its requests "
+     "wait."},
+    {"work-burst", "ms", "Server time one connection may use in a burst (default 1000)."},
+    {"max-items", "n",
+     "Entries in one contact list, block list or preference edit (default 500)."},
+    {"max-recipients", "n", "Recipients of one message (default 200)."},
+    {"max-fanout", "bytes",
+     "Message size times recipients for one message (default 4194304)."},
+    {"max-body", "bytes", "Largest message body (default 65536)."},
+    {"mailbox-messages", "n",
+     "Messages kept for a user who is not signed on (default 1000)."},
+    {"mailbox-bytes", "MiB", "Bytes kept for a user who is not signed on (default 16)."},
+    {"find-budget", "ms",
+     "Time one directory search may take before it is answered as too broad (default 20)."},
+    {"max-database", "MiB",
+     "Size the database may grow to (default 0: the disk's size); when full, sign-on goes on "
+     "and new messages are refused."},
     {"conference-members", "n", "Members one conference may hold (default 500)."},
     {"conference-name", "n", "Longest conference name in characters (default 320)."},
     {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},
@@ -49,6 +88,12 @@ const OptionDef kOptions[] = {
      "INI file with any of these options as keys (default "
      "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
 };
+
+// A whole message holds its largest parameter and a header.
+qint64 PacketLimitsHeadroom()
+{
+    return 16 * 1024;
+}
 
 bool ToInt(const QString& text, qint64 low, qint64 high, qint64* out)
 {
@@ -179,11 +224,42 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
             return bad("sync");
         m_bFullSync = v == QLatin1String("full");
     }
-    if (const QString v = value("sync"); !v.isEmpty()) {
-        if (v != QLatin1String("full") && v != QLatin1String("normal"))
-            return bad("sync");
-        m_bFullSync = v == QLatin1String("full");
+    constexpr qint64 KiB = 1024, MiB = 1024 * 1024;
+    const struct
+    {
+        const char* name;
+        qint64* target;
+        qint64 low, high, unit;
+    } numbers[] = {
+        {"max-packet", &m_nMaxPacketBytes, 16 * KiB, 64 * MiB, 1},
+        {"max-signon-packet", &m_nMaxSignOnPacketBytes, 4 * KiB, 64 * MiB, 1},
+        {"max-input-total", &m_nMaxInputTotal, 1, 64 * KiB, MiB},
+        {"max-unsent", &m_nMaxUnsentBytes, 1, 4 * KiB, MiB},
+        {"output-bound", &m_nOutputBound, 16, 1024 * KiB, KiB},
+        {"signon-timeout", &m_nSignOnSeconds, 1, 3600, 1},
+        {"idle-timeout", &m_nIdleSeconds, 1, 86400, 1},
+        {"max-connections", &m_nMaxConnections, 0, 10000000, 1},
+        {"max-unsigned-per-address", &m_nMaxUnsignedPerAddress, 0, 10000000, 1},
+        {"work-rate", &m_nWorkRateMs, 1, 1000, 1},
+        {"work-burst", &m_nWorkBurstMs, 1, 600000, 1},
+        {"max-items", &m_nMaxItems, 1, 1000000, 1},
+        {"max-recipients", &m_nMaxRecipients, 1, 1000000, 1},
+        {"max-fanout", &m_nMaxFanoutBytes, 1024, 64 * KiB * MiB, 1},
+        {"max-body", &m_nMaxBodyBytes, 1024, 16 * MiB, 1},
+        {"mailbox-messages", &m_nMailboxMessages, 1, 100000000, 1},
+        {"mailbox-bytes", &m_nMailboxBytes, 1, 1024 * KiB, MiB},
+        {"find-budget", &m_nFindBudgetMs, 1, 60000, 1},
+        {"max-database", &m_nMaxDatabaseBytes, 0, 1024 * KiB * KiB, MiB},
+    };
+    for (const auto& number : numbers) {
+        if (const QString v = value(number.name); !v.isEmpty()) {
+            if (!ToInt(v, number.low, number.high, &n))
+                return bad(number.name);
+            *number.target = n * number.unit;
+        }
     }
+    if (m_nMaxPacketBytes < m_nMaxMessageBytes + PacketLimitsHeadroom())
+        m_nMaxPacketBytes = m_nMaxMessageBytes + PacketLimitsHeadroom();
     const struct
     {
         const char* name;

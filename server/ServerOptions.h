@@ -27,6 +27,27 @@ struct CServerOptions
     int m_nRatePerSecond = 200; // sustained packets per second per connection
     int m_nRateBurst = 1000;    // packets a connection may send in one burst
     qint64 m_nMaxMessageBytes = 256 * 1024;
+
+    // Limits that keep one connection or account to its share (0 where said: no limit).
+    qint64 m_nMaxPacketBytes = 1024 * 1024;      // one whole message from a signed-on peer
+    qint64 m_nMaxSignOnPacketBytes = 16 * 1024;  // one message before sign-on (not RECONNECT)
+    qint64 m_nMaxInputTotal = 256 * 1024 * 1024; // partial messages over all connections
+    qint64 m_nMaxUnsentBytes = 16 * 1024 * 1024; // a peer with more unsent output is dropped
+    qint64 m_nOutputBound = 1024 * 1024;         // a peer's requests wait above this
+    qint64 m_nSignOnSeconds = 30;
+    qint64 m_nIdleSeconds = 300;
+    qint64 m_nMaxConnections = 0;        // 0: as many as the open-file limit allows
+    qint64 m_nMaxUnsignedPerAddress = 1024; // 0: no limit
+    qint64 m_nWorkRateMs = 100;          // server time a connection may use per second
+    qint64 m_nWorkBurstMs = 1000;        // and in one burst
+    qint64 m_nMaxItems = 500;            // entries in one list edit or preference packet
+    qint64 m_nMaxRecipients = 200;
+    qint64 m_nMaxFanoutBytes = 4 * 1024 * 1024; // message size times recipients
+    qint64 m_nMaxBodyBytes = 64 * 1024;
+    qint64 m_nMailboxMessages = 1000;
+    qint64 m_nMailboxBytes = 16 * 1024 * 1024;
+    qint64 m_nFindBudgetMs = 20;
+    qint64 m_nMaxDatabaseBytes = 0; // 0: the disk's size
     bool m_bFullSync = true; // fsync at every commit (false: at checkpoints only)
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;

@@ -20,7 +20,8 @@ QString RegisterNoEmail()
 }
 QString RegisterBadEmail()
 {
-    return tr("Please use a valid e-mail address.");
+    return tr("Please use a valid e-mail address such as name@example.org: a name, an @ and a "
+              "domain, without spaces, at most 254 characters.");
 }
 QString RegisterNoNickname()
 {
@@ -89,6 +90,36 @@ QString NoSuchUser(const QString& email)
 QString FieldTooLong(const QString& command)
 {
     return tr("The command %1 carries a text that is too long.").arg(command);
+}
+QString TooManyItems(const QString& command, int most)
+{
+    return tr("The command %1 carries too many entries; at most %2 are taken at once. Nothing "
+              "was changed.")
+        .arg(command)
+        .arg(most);
+}
+QString TooManyRecipients(int most)
+{
+    return tr("A message can go to at most %1 recipients at once; it was not sent.").arg(most);
+}
+QString MessageTooLarge()
+{
+    return tr("The message is too large to be sent; it was not sent.");
+}
+QString MailboxFull(const QString& email)
+{
+    return tr("The mailbox of %1 is full; the message was not delivered. Try again once %1 has "
+              "signed on and read their messages.")
+        .arg(email);
+}
+QString StorageFull()
+{
+    return tr("The server's storage is full; the message was not delivered. Please try again "
+              "later.");
+}
+QString SearchTooBroad()
+{
+    return tr("The search is too broad; please enter more of the name or address.");
 }
 
 QString ConferenceNoName()

@@ -25,6 +25,12 @@ QString Failure();
 QString TooManyPrefs();
 QString NoSuchUser(const QString& email);
 QString FieldTooLong(const QString& command);
+QString TooManyItems(const QString& command, int most);
+QString TooManyRecipients(int most);
+QString MessageTooLarge();
+QString MailboxFull(const QString& email);
+QString StorageFull();
+QString SearchTooBroad();
 
 // Conferences (CHATERROR and ERROR texts)
 QString ConferenceNoName();

@@ -1,17 +1,11 @@
 #include "SignOnHandlers.h"
 
+#include "Address.h"
 #include "MessageServer.h"
 #include "Presence.h"
 #include "ServerTexts.h"
 
 #include <QPointer>
-
-namespace {
-QString Address(const QString& text)
-{
-    return text.trimmed().toLower();
-}
-} // namespace
 
 CSignOnHandlers::CSignOnHandlers(CMessageServer& server) : m_server(server)
 {
@@ -45,7 +39,7 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
                              .Str(text));
     };
     CUserRecord user;
-    user.m_strEmail = Address(packet.GetStringAtIndex(0));
+    user.m_strEmail = Address::Normal(packet.GetStringAtIndex(0));
     user.m_strNickname = packet.GetStringAtIndex(1).trimmed();
     QByteArray password = packet.GetStringAtIndex(2).toUtf8();
     user.m_nAge = std::max<qint32>(0, packet.GetLongAtIndex(3));
@@ -61,7 +55,7 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
     QString why;
     if (user.m_strEmail.isEmpty())
         why = ServerText::RegisterNoEmail();
-    else if (!user.m_strEmail.contains(QLatin1Char('@')))
+    else if (!Address::IsAccountAddress(user.m_strEmail))
         why = ServerText::RegisterBadEmail();
     else if (user.m_strNickname.isEmpty())
         why = ServerText::RegisterNoNickname();
@@ -93,7 +87,7 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
 
 void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, bool reconnect)
 {
-    const QString email = Address(packet.m_strFrom);
+    const QString email = Address::Normal(packet.m_strFrom);
     const std::optional<CUserRecord> user = m_server.Store().FindUser(email);
     if (!user) {
         m_server.Send(conn,
@@ -107,7 +101,7 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
     }
     QStringList contacts;
     for (int i = 1; reconnect && i < packet.ParamCount(); ++i)
-        contacts.append(Address(packet.GetStringAtIndex(i)));
+        contacts.append(Address::Normal(packet.GetStringAtIndex(i)));
 
     conn.SetAuthPending(true);
     m_server.Hasher().Verify(
@@ -124,11 +118,7 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
                     m_server.Send(conn, COutPacket(record.m_strEmail, "ACCEPT"));
                     return;
                 }
-                COutPacket online(record.m_strEmail, "LOGGEDON");
-                for (const QString& contact : contacts)
-                    if (m_server.Presence().OnlineFor(record.m_strEmail, contact))
-                        online.Str(contact);
-                m_server.Send(conn, online);
+                m_server.Presence().SendOnlineStates(conn, contacts);
             });
         });
 }

@@ -1,5 +1,9 @@
 #include "UserStore.h"
 
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
 const QList<CNamedLong>& DefaultLongPrefs()
 {
     static const QList<CNamedLong> prefs = {
@@ -148,12 +152,16 @@ void CUserStore::SetPasswordHash(qint64 userId, const QString& hash)
 
 void CUserStore::SetSignedOn(qint64 userId, qint64 now, const QString& ip)
 {
+    if (m_db.storageFull())
+        return; // a date can wait; signing on cannot
     CQuery q(m_db, "UPDATE users SET last_on = ?2, last_ip = ?3 WHERE id = ?1");
     q.bindAll(userId, now, ip).exec();
 }
 
 void CUserStore::SetSignedOff(qint64 userId, qint64 now)
 {
+    if (m_db.storageFull())
+        return;
     CQuery q(m_db, "UPDATE users SET last_off = ?2 WHERE id = ?1");
     q.bindAll(userId, now).exec();
 }
@@ -348,6 +356,22 @@ QList<CStoredMessage> CUserStore::Waiting(const QString& recipient)
     return ReadMessages(q);
 }
 
+QList<CStoredMessage> CUserStore::WaitingPage(const QString& recipient, qint64 afterRow, int limit)
+{
+    CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
+                   "WHERE recipient = ?1 AND waiting = 1 AND id > ?2 ORDER BY id LIMIT ?3");
+    q.bindAll(recipient, afterRow, limit);
+    return ReadMessages(q);
+}
+
+QPair<qint64, qint64> CUserStore::MailboxUsage(const QString& recipient)
+{
+    CQuery q(m_db, "SELECT count(*), coalesce(sum(length(body)), 0) FROM messages "
+                   "WHERE recipient = ?1 AND waiting = 1");
+    q.bindAll(recipient);
+    return q.next() ? QPair<qint64, qint64>(q.toInt(0), q.toInt(1)) : QPair<qint64, qint64>(0, 0);
+}
+
 QList<CStoredMessage> CUserStore::PendingReceipts(const QString& sender)
 {
     CQuery q(m_db, "SELECT id, sender, recipient, sent_at, state, body FROM messages "
@@ -422,8 +446,34 @@ void CUserStore::RemoveLogEntry(const QString& owner, const QString& to, const Q
     q.bindAll(owner, from == owner ? to : from, msgid).exec();
 }
 
-QList<CFoundUser> CUserStore::Find(const QString& email, const QString& nickname,
-                                   const QString& first, const QString& last, int limit)
+namespace {
+// Stops a statement once its time is up (SQLite calls this every few thousand steps).
+struct CTimeBudget
+{
+    QElapsedTimer m_timer;
+    int m_nMs = 0;
+    bool m_bSpent = false;
+    static int Check(void* self)
+    {
+        auto* b = static_cast<CTimeBudget*>(self);
+        b->m_bSpent = b->m_timer.elapsed() > b->m_nMs;
+        return b->m_bSpent ? 1 : 0;
+    }
+};
+
+// Runs of % match what one does and cost far more: "%%%a" is "%a".
+QString FindPattern(const QString& pattern)
+{
+    QString out = LikePattern(pattern);
+    while (out.contains(QLatin1String("%%")))
+        out.replace(QLatin1String("%%"), QLatin1String("%"));
+    return out;
+}
+} // namespace
+
+std::optional<QList<CFoundUser>> CUserStore::Find(const QString& email, const QString& nickname,
+                                                  const QString& first, const QString& last,
+                                                  int limit, int budgetMs)
 {
     CQuery q(m_db, "SELECT email, nickname, first_name, last_name FROM users WHERE "
                    "(?1 = '' OR email LIKE ?1 ESCAPE '\\') AND "
@@ -431,11 +481,24 @@ QList<CFoundUser> CUserStore::Find(const QString& email, const QString& nickname
                    "(?3 = '' OR first_name LIKE ?3 ESCAPE '\\') AND "
                    "(?4 = '' OR last_name LIKE ?4 ESCAPE '\\') "
                    "ORDER BY nickname COLLATE NOCASE, email LIMIT ?5");
-    q.bindAll(LikePattern(email), LikePattern(nickname), LikePattern(first), LikePattern(last),
+    q.bindAll(FindPattern(email), FindPattern(nickname), FindPattern(first), FindPattern(last),
               limit);
+    CTimeBudget budget;
+    budget.m_nMs = budgetMs;
+    budget.m_timer.start();
+    if (budgetMs > 0)
+        sqlite3_progress_handler(m_db.handle(), 1000, &CTimeBudget::Check, &budget);
     QList<CFoundUser> list;
-    while (q.next())
-        list.append({q.toText(0), q.toText(1), q.toText(2), q.toText(3)});
+    try {
+        while (q.next())
+            list.append({q.toText(0), q.toText(1), q.toText(2), q.toText(3)});
+    } catch (const CDatabaseError&) {
+        sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+        if (budget.m_bSpent)
+            return std::nullopt;
+        throw;
+    }
+    sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
     return list;
 }
 

@@ -90,6 +90,10 @@ public:
     qint64 StoreMessage(const QString& sender, const QString& recipient, const QString& msgid,
                         qint64 sentAt, const QByteArray& body);
     QList<CStoredMessage> Waiting(const QString& recipient);
+    // The waiting messages after a row, oldest first, at most limit of them.
+    QList<CStoredMessage> WaitingPage(const QString& recipient, qint64 afterRow, int limit);
+    // How many messages wait for the recipient, and their bytes.
+    QPair<qint64, qint64> MailboxUsage(const QString& recipient);
     QList<CStoredMessage> PendingReceipts(const QString& sender);
     void ClearPendingReceipts(const QString& sender);
     QList<CStoredMessage> Undelivered(const QString& sender);
@@ -105,9 +109,11 @@ public:
     void RemoveLogEntry(const QString& owner, const QString& to, const QString& from,
                         const QString& msgid);
 
-    // Directory
-    QList<CFoundUser> Find(const QString& email, const QString& nickname, const QString& first,
-                           const QString& last, int limit);
+    // Directory. A search that would take longer than budgetMs (0: no bound) is stopped and
+    // gives nothing.
+    std::optional<QList<CFoundUser>> Find(const QString& email, const QString& nickname,
+                                          const QString& first, const QString& last, int limit,
+                                          int budgetMs = 0);
 
     void AddInvitation(qint64 userId, const QString& email, qint64 now);
 

@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-QPoint ClampComposerPosition(const QPoint& saved, const QSize& screen)
-{
-    const int maxX = std::max(0, screen.width() - 25);
-    const int maxY = std::max(0, screen.height() - 25);
-    return {std::clamp(saved.x(), 0, maxX), std::clamp(saved.y(), 0, maxY)};
-}
-
 QString MakeRecipientLine(const RecipientList& checked, const RecipientList& added)
 {
     QString line;

@@ -67,10 +67,6 @@ private:
     RecipientList m_added;
 };
 
-// Where a composer opens: the saved "LastSendX"/"LastSendY", each kept between 0 and the
-// screen's size less 25 pixels, so a window saved on a larger screen stays reachable.
-QPoint ClampComposerPosition(const QPoint& saved, const QSize& screen);
-
 // " nick " for every checked contact, then every added recipient.
 QString MakeRecipientLine(const RecipientList& checked, const RecipientList& added);
 

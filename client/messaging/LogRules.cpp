@@ -133,7 +133,7 @@ LogStateIcon StateIconFor(const CMessageRecord& record)
 }
 
 QString LogSenderText(const CMessageRecord& record, const QString& ownNickname,
-                      const QString& senderContactNickname)
+                      const std::optional<QString>& senderContactNickname)
 {
     if (!record.IsReceived()) {
         return ownNickname;

@@ -67,10 +67,10 @@ enum class LogStateIcon
 LogStateIcon StateIconFor(const CMessageRecord& record);
 
 // The Sender column: for a received record the sender display of its from-address (pass the
-// contact's nickname, or "" when the sender is not a contact); for a sent one the user's own
+// contact's nickname, or none when the sender is not a contact); for a sent one the user's own
 // nickname.
 QString LogSenderText(const CMessageRecord& record, const QString& ownNickname,
-                      const QString& senderContactNickname);
+                      const std::optional<QString>& senderContactNickname);
 
 // The Message column: the text with every carriage return and line feed made a space.
 QString LogMessageText(const QString& text);

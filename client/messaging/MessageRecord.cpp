@@ -58,12 +58,12 @@ QString CMessageRecord::MessageText() const
     return MessageTextOf(*m_body);
 }
 
-QString MakeSenderDisplay(const QString& email, const QString& contactNickname)
+QString MakeSenderDisplay(const QString& email, const std::optional<QString>& contactNickname)
 {
-    if (contactNickname.isEmpty()) {
+    if (!contactNickname) {
         return email;
     }
-    return contactNickname + QStringLiteral(" (") + email + QLatin1Char(')');
+    return *contactNickname + QStringLiteral(" (") + email + QLatin1Char(')');
 }
 
 std::unique_ptr<CMessageRecord> MakeReceivedRecord(const QString& owner, const Packet& message,

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class CMessageRecord
 {
@@ -50,9 +51,10 @@ public:
     std::unique_ptr<Packet> m_body; // never null
 };
 
-// How a sender is named in captions and in the log's Sender column: "nickname (address)" for
-// a contact, the bare address otherwise (an empty nickname means not a contact).
-QString MakeSenderDisplay(const QString& email, const QString& contactNickname);
+// How a sender is named in captions and in the log's Sender column: the contact's nickname,
+// " (", the address and ")" when the sender is in the contact list (contactNickname given, even
+// when empty), the bare address otherwise.
+QString MakeSenderDisplay(const QString& email, const std::optional<QString>& contactNickname);
 
 // A received MESSAGE as a record: to is the packet's to-field, from its sender; the body is
 // the whole packet. State 0 while held, 1 when it goes straight into an open log window.

@@ -5,9 +5,10 @@
 #include "messaging/MessageWindowRules.h"
 #include "messaging/MessagingLog.h"
 #include "messaging/MessagingTexts.h"
-#include "session/SessionWnd.h"
-#include "shell/EventSound.h"
-#include "shell/MessageId.h"
+#include "session/SessionLink.h"
+#include "session/SessionUi.h"
+#include "core/EventSound.h"
+#include "core/MessageId.h"
 
 namespace {
 
@@ -16,13 +17,16 @@ const QString kServer = QStringLiteral("SERVER");
 } // namespace
 
 CMessagingController::CMessagingController(Services services, QObject* parent)
-    : QObject(parent), m_session(services.session), m_sessionUi(services.sessionUi),
+    : QObject(parent), m_session(services.session), m_contacts(services.contacts),
+      m_sessionUi(services.sessionUi),
       m_ui(services.ui), m_sounds(services.sounds), m_settings(services.settings),
       m_fnNow(std::move(services.now)), m_zone(std::move(services.zone))
 {
     InstallHandlers();
-    connect(&m_session, &CSessionWnd::connectionLost, this, [this] { m_logs.ForgetAll(); });
-    connect(&m_session, &CSessionWnd::sessionEnded, this, &CMessagingController::OnSessionEnded);
+    connect(&m_session.Events(), &CSessionEvents::connectionLost, this,
+            [this] { m_logs.ForgetAll(); });
+    connect(&m_session.Events(), &CSessionEvents::sessionEnded, this,
+            &CMessagingController::OnSessionEnded);
 }
 
 CMessagingController::~CMessagingController() = default;
@@ -51,11 +55,6 @@ void CMessagingController::InstallHandlers()
     m_session.SetCommandHandler(Command::OnlineUsers, bind(&CMessagingController::OnOnlineUsers));
 }
 
-CContactList& CMessagingController::Contacts()
-{
-    return m_session.Contacts();
-}
-
 QString CMessagingController::OwnEmail() const
 {
     return m_session.UserEmail();
@@ -63,7 +62,24 @@ QString CMessagingController::OwnEmail() const
 
 QString CMessagingController::SenderDisplay(const QString& email) const
 {
-    return m_session.SenderDisplay(email);
+    const auto contact = m_contacts.FindContact(email, QString());
+    return MakeSenderDisplay(email, contact ? std::optional(contact->m_strNickname) : std::nullopt);
+}
+
+MessageWindowData CMessagingController::WindowData(const QString& sender, const MessageBody& body,
+                                                   const QDateTime& time, int placement,
+                                                   bool activate) const
+{
+    return {sender,
+            SenderDisplay(sender),
+            body,
+            time,
+            placement,
+            activate,
+            m_session.GetPref(StringPref::MessageFont),
+            int(m_session.GetPref(LongPref::MessageFontSize)),
+            int(m_session.GetPref(LongPref::MessageWidth)),
+            m_session.GetPref(LongPref::CloseOnReply) == 1};
 }
 
 void CMessagingController::PostPacket(const Packet& packet)
@@ -92,8 +108,8 @@ void CMessagingController::OnMessage(const Packet& p)
     Contacts().TypingStopped(from);
 
     if (m_session.GetPref(LongPref::PopupMessages) == 1) {
-        m_ui.ShowMessageWindow({from, SenderDisplay(from), body, now,
-                                m_session.GetPref(LongPref::NewMessageLocation), false});
+        m_ui.ShowMessageWindow(
+            WindowData(from, body, now, m_session.GetPref(LongPref::NewMessageLocation), false));
     } else if (m_heldMessages.Add(MakeReceivedRecord(OwnEmail(), p, now, CMessageRecord::kNew))) {
         m_ui.NoteHeldMessage(from);
         Contacts().SetFlashing(from, true);
@@ -184,12 +200,8 @@ void CMessagingController::ShowHeldMessages()
 
 MessageWindowData CMessagingController::WindowDataFor(const CMessageRecord& record) const
 {
-    return {record.m_strFrom,
-            SenderDisplay(record.m_strFrom),
-            MessageBody::Read(record.Body()),
-            record.m_time,
-            kPlaceCentred,
-            true};
+    return WindowData(record.m_strFrom, MessageBody::Read(record.Body()), record.m_time,
+                      kPlaceCentred, true);
 }
 
 void CMessagingController::OnOfflineMessages(const Packet& p)
@@ -233,9 +245,9 @@ void CMessagingController::OnSentMessages(const Packet& p)
 
 QString CMessagingController::LogSenderTextFor(const CMessageRecord& record) const
 {
-    const auto contact = m_session.Contacts().FindContact(record.m_strFrom, QString());
+    const auto contact = m_contacts.FindContact(record.m_strFrom, QString());
     return LogSenderText(record, m_session.OwnNickname(),
-                         contact ? contact->m_strNickname : QString());
+                         contact ? std::optional(contact->m_strNickname) : std::nullopt);
 }
 
 std::unique_ptr<CLogController> CMessagingController::MakeLog(const QString& key,
@@ -359,17 +371,17 @@ bool CMessagingController::AddOnlineUser(const OnlineUser& user, const QString& 
 
 void CSessionComposerHost::PostPacket(const Packet& packet)
 {
-    m_messaging.Session().PostPacket(packet, 1);
+    m_session.PostPacket(packet, 1);
 }
 
 bool CSessionComposerHost::IsConnected()
 {
-    return m_messaging.Session().IsConnected();
+    return m_session.IsConnected();
 }
 
 void CSessionComposerHost::StoreSendIfOffline(int nValue)
 {
-    m_messaging.Session().SetPref(LongPref::SendIfOffline, nValue);
+    m_session.SetPref(LongPref::SendIfOffline, nValue);
 }
 
 RecipientPresence CSessionComposerHost::Presence(const QString& email)
@@ -383,12 +395,12 @@ RecipientPresence CSessionComposerHost::Presence(const QString& email)
 
 QString CSessionComposerHost::OwnEmail()
 {
-    return m_messaging.Session().UserEmail();
+    return m_session.UserEmail();
 }
 
 QString CSessionComposerHost::PersonalMessage()
 {
-    return m_messaging.Session().OwnPersonalMessage();
+    return m_session.OwnPersonalMessage();
 }
 
 QString CSessionComposerHost::NewMessageId()
@@ -409,6 +421,11 @@ void CSessionComposerHost::MarkPending(const QString& email, const QString& id)
 CLogController* CSessionComposerHost::FindLog(const QString& email)
 {
     return m_messaging.Logs().Find(email);
+}
+
+bool CSessionComposerHost::SendIfOffline() const
+{
+    return m_session.GetPref(LongPref::SendIfOffline) != 0;
 }
 
 RecipientList CSessionComposerHost::AllContacts()

@@ -21,12 +21,12 @@
 #include <optional>
 
 class CContactList;
-class CSessionWnd;
 class CSettingsStore;
+class ISessionLink;
 class ISessionUi;
 class ISoundPlayer;
 
-// What a message window shows.
+// What a message window shows: the message and the preferences that shape the window.
 struct MessageWindowData
 {
     QString m_strSender;        // the sender's address
@@ -35,6 +35,10 @@ struct MessageWindowData
     QDateTime m_time;
     int m_nPlacement = 0;     // "New Message Location", or 0 for a window opened on request
     bool m_bActivate = false; // opened on request: activated; arrived: shown without focus
+    QString m_strFont;        // "Message Font"
+    int m_nFontSize = 10;     // "Message Font Size"
+    int m_nTextWidth = 0;     // "Message Width"
+    bool m_bCloseOnReply = false;
 };
 
 // The windows the handlers open and the tray's notification of held messages.
@@ -61,8 +65,9 @@ class CMessagingController : public QObject
 public:
     struct Services
     {
-        CSessionWnd& session;
-        ISessionUi& sessionUi; // status line, message boxes, wait dialog
+        ISessionLink& session;
+        CContactList& contacts;
+        ISessionUi& sessionUi; // status line, message boxes
         IMessagingUi& ui;
         ISoundPlayer& sounds;
         const CSettingsStore& settings;
@@ -73,8 +78,7 @@ public:
     explicit CMessagingController(Services services, QObject* parent = nullptr);
     ~CMessagingController() override;
 
-    CSessionWnd& Session() { return m_session; }
-    CContactList& Contacts();
+    CContactList& Contacts() { return m_contacts; }
     QDateTime Now() const { return m_fnNow(); }
 
     // --- Held messages ---------------------------------------------------------------------
@@ -102,6 +106,9 @@ public:
     void BlockSender(const QString& email);
     // "nickname (address)" for a contact, else the address.
     QString SenderDisplay(const QString& email) const;
+    // A message window's data for a message of sender.
+    MessageWindowData WindowData(const QString& sender, const MessageBody& body,
+                                 const QDateTime& time, int placement, bool activate) const;
 
     // --- Find and online users -------------------------------------------------------------
     // FINDWITHONLINE behind the wait dialog. With empty criteria nothing is sent and "You
@@ -166,7 +173,8 @@ private:
     void OnFindResponse(const Packet& p);
     void OnOnlineUsers(const Packet& p);
 
-    CSessionWnd& m_session;
+    ISessionLink& m_session;
+    CContactList& m_contacts;
     ISessionUi& m_sessionUi;
     IMessagingUi& m_ui;
     ISoundPlayer& m_sounds;
@@ -185,7 +193,10 @@ private:
 class CSessionComposerHost : public IComposerHost
 {
 public:
-    explicit CSessionComposerHost(CMessagingController& messaging) : m_messaging(messaging) {}
+    CSessionComposerHost(ISessionLink& session, CMessagingController& messaging)
+        : m_session(session), m_messaging(messaging)
+    {
+    }
 
     void PostPacket(const Packet& packet) override;
     bool IsConnected() override;
@@ -201,6 +212,10 @@ public:
     // Every contact once, in group order, as the check list shows them.
     RecipientList AllContacts();
 
+    // "Send If Offline" as the session holds it.
+    bool SendIfOffline() const;
+
 protected:
+    ISessionLink& m_session;
     CMessagingController& m_messaging;
 };

@@ -1,5 +1,6 @@
 #include "net/ClientSocket.h"
 
+#include "net/PacketCopy.h"
 #include "net/SocketThread.h"
 
 CClientSocket::CClientSocket(CSocketThread* owner) : m_pOwner(owner) {}
@@ -41,6 +42,7 @@ void CClientSocket::ReportClosed()
 
 void CClientSocket::processPacket(Packet* packet)
 {
+    // The framer drops its shell of the packet after this call: the contents move on.
     if (packet)
-        m_pOwner->OnPacketReceived(*packet);
+        m_pOwner->OnPacketReceived(PacketCopy::Take(*packet));
 }

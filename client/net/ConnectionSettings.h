@@ -4,8 +4,8 @@
 // from the settings store at the moment of discovery or connect (section "Settings"), so this
 // layer depends on no settings store and tests pass values directly.
 
+#include "core/AppInfo.h"
 #include "net/ServerAddress.h"
-#include "shell/AppInfo.h"
 
 #include <QString>
 

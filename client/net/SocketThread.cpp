@@ -315,9 +315,9 @@ void CSocketThread::OnSocketClosed(int socketError)
     Notify(MailboxItem(NTF_SOCKET_CLOSED, socketError));
 }
 
-void CSocketThread::OnPacketReceived(const Packet& packet)
+void CSocketThread::OnPacketReceived(std::unique_ptr<Packet> packet)
 {
-    Notify(MailboxItem(NTF_PACKET, std::make_unique<Packet>(&packet)));
+    Notify(MailboxItem(NTF_PACKET, std::move(packet)));
 }
 
 void CSocketThread::UpdateObservers()

@@ -153,7 +153,7 @@ private:
     bool SendOne(const Packet& packet);
     void Notify(MailboxItem item);
     void OnSocketClosed(int socketError); // from CClientSocket, socket thread
-    void OnPacketReceived(const Packet& packet);
+    void OnPacketReceived(std::unique_ptr<Packet> packet);
     void UpdateObservers();
 
     // Fields, socket thread only unless noted.

@@ -3,13 +3,15 @@
 #include "Packet.h"
 #include "contacts/ContactList.h"
 #include "net/ConnectionSettings.h"
+#include "net/PacketCopy.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
+#include "core/EventSound.h"
+#include "core/SettingsStore.h"
 #include "session/SessionTexts.h"
-#include "shell/EventSound.h"
-#include "shell/SettingsStore.h"
 
 #include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -61,8 +63,8 @@ CSessionWnd::~CSessionWnd()
 
 std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus) const
 {
-    // Through the wire form, as the socket thread will send it: header values in lower case.
-    auto copy = std::make_unique<Packet>(&packet);
+    // As the wire form would give it back: header values in lower case.
+    auto copy = PacketCopy::AsSent(packet);
     copy->SetQueueStatus(queueStatus);
     // A packet built with the process-wide default sender carries this session's user, so
     // that a second session in the same process (tools, tests) speaks for its own user.
@@ -123,14 +125,6 @@ void CSessionWnd::SendRequestLoggedOn()
     PostPacket(packet, 1);
 }
 
-QString CSessionWnd::SenderDisplay(const QString& email) const
-{
-    const auto contact = m_contacts.FindContact(email, QString());
-    if (!contact)
-        return email;
-    return contact->m_strNickname + QStringLiteral(" (") + email + QLatin1Char(')');
-}
-
 // --- Notifications ---------------------------------------------------------------------------
 
 bool CSessionWnd::event(QEvent* e)
@@ -144,7 +138,40 @@ bool CSessionWnd::event(QEvent* e)
 
 void CSessionWnd::DrainNotifications()
 {
+    if (m_bHandlingNotification) {
+        // Asked for from inside a handler (a window it shows, a loop it runs): the drain under
+        // way takes the waiting items once the handler has returned, so packets are never
+        // handled inside one another and a handler's replies leave before the next packet.
+        m_mailbox.WakeTaken();
+        return;
+    }
+    m_bHandlingNotification = true;
     m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); });
+    m_bHandlingNotification = false;
+}
+
+void CSessionWnd::AfterNotification(std::function<void()> step)
+{
+    m_listAfterNotification.push_back(std::move(step));
+    QMetaObject::invokeMethod(this, &CSessionWnd::RunAfterNotificationSteps,
+                              Qt::QueuedConnection);
+}
+
+void CSessionWnd::RunAfterNotificationSteps()
+{
+    // A step may run a modal loop; steps queued meanwhile wait for it and run here after it.
+    if (m_bRunningAfterNotification)
+        return;
+    m_bRunningAfterNotification = true;
+    const QPointer<CSessionWnd> self(this);
+    while (!m_listAfterNotification.empty()) {
+        const std::function<void()> step = std::move(m_listAfterNotification.front());
+        m_listAfterNotification.pop_front();
+        step();
+        if (!self)
+            return;
+    }
+    m_bRunningAfterNotification = false;
 }
 
 void CSessionWnd::HandleNotification(MailboxItem& item)
@@ -168,11 +195,11 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
     case CSocketThread::NTF_SOCKET_CLOSED:
         // Only a connection of the running session counts; a socket that closes after the
         // user signed off is old news.
-        if (m_bSignedOn || m_bReconnecting)
+        if (IsSignedOn() || IsReconnecting())
             OnConnectionLost();
         break;
     case CSocketThread::NTF_CONNECT_FAILED:
-        if (m_bReconnecting)
+        if (IsReconnecting())
             OnConnectionLost();
         else
             OnSignOnConnectFailed();
@@ -218,8 +245,11 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
     }
     qCDebug(lcSession) << "dispatch" << word << "from" << packet->m_strFrom;
     const CommandHandler& handler = m_handlers[std::size_t(*command)];
-    if (handler)
-        handler(*packet);
+    if (!handler) {
+        qCDebug(lcSession) << "no handler installed for" << word;
+        return;
+    }
+    handler(*packet);
 }
 
 // --- Settings --------------------------------------------------------------------------------

@@ -13,10 +13,11 @@
 #include "net/MailboxItem.h"
 #include "net/ServerAddress.h"
 #include "session/CommandTable.h"
+#include "session/SessionLink.h"
 #include "session/SessionPrefs.h"
 #include "session/SessionUi.h"
 #include "session/UserProfile.h"
-#include "shell/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -54,7 +55,19 @@ struct SessionServices
     ISessionClock& clock;
 };
 
-class CSessionWnd : public QObject
+// Where the session stands; one value, so that no two flags can disagree.
+enum class SessionState
+{
+    SignedOff,
+    FindingServer, // discovery for a sign-on
+    Connecting,    // REQ_CONNECT posted for a sign-on
+    Verifying,     // NETANNOUNCE sent
+    SignedOn,      // ACCEPT received, or RECONNECT sent on a restored connection
+    Reconnecting,  // the connection dropped; the reconnection cycle runs
+    Registering,   // connected or connecting for REGISTER only
+};
+
+class CSessionWnd : public QObject, public ISessionLink
 {
     Q_OBJECT
 public:
@@ -75,22 +88,20 @@ public:
     // Success code of the registration's connect request: nothing follows it.
     static constexpr qint32 NTF_REGISTER_CONNECTED = 1108;
 
-    using CommandHandler = std::function<void(const Packet&)>;
-
     explicit CSessionWnd(const SessionServices& services, QObject* parent = nullptr);
     CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent = nullptr);
     ~CSessionWnd() override;
 
     // --- Sending -------------------------------------------------------------------------
-    // Posts a copy of packet, made through the wire form, with the given queue status
-    // (1: may wait in the send queue; 0: now or never). The caller keeps its packet.
-    void PostPacket(const Packet& packet, int queueStatus = 1);
-    // A queued message with up to four text parameters.
-    void PostCommand(const QString& to, const QString& command, const QStringList& texts = {});
+    // Posts a copy of packet with the given queue status (1: may wait in the send queue;
+    // 0: now or never). The caller keeps its packet.
+    void PostPacket(const Packet& packet, int queueStatus = 1) override;
+    void PostCommand(const QString& to, const QString& command,
+                     const QStringList& texts = {}) override;
     // Sends the packets one per NEXTPREF behind the wait dialog and ends with REQUESTLOGGEDON.
     // Returns when the wait dialog closes: true when the batch completed, false on Cancel (the
     // batch then goes on without the dialog).
-    bool PostBatch(std::vector<std::unique_ptr<Packet>> packets);
+    bool PostBatch(std::vector<std::unique_ptr<Packet>> packets) override;
     // NEWLONGPREFS / NEWSTRINGPREFS with a single pair, for callers that send or batch them.
     static std::unique_ptr<Packet> MakePrefPacket(LongPref pref, qint32 value);
     static std::unique_ptr<Packet> MakePrefPacket(StringPref pref, const QString& value);
@@ -126,45 +137,55 @@ public:
     void OnAwayButton();
 
     // --- Preferences -----------------------------------------------------------------------
-    qint32 GetPref(LongPref pref) const { return m_prefs.Get(pref); }
-    QString GetPref(StringPref pref) const { return m_prefs.Get(pref); }
+    qint32 GetPref(LongPref pref) const override { return m_prefs.Get(pref); }
+    QString GetPref(StringPref pref) const override { return m_prefs.Get(pref); }
     // Stores the value and acts on it; the values that travel alone ("Popup Messages",
     // "Always Accept Chat", "Ask To Save Conf", "Ask Before Exit", "Show In Who Online",
     // "Show IP") are sent at once while signed on.
-    void SetPref(LongPref pref, qint32 value);
+    void SetPref(LongPref pref, qint32 value) override;
     void SetPref(StringPref pref, const QString& value);
 
     // --- Incoming commands -----------------------------------------------------------------
     // Replaces the handler of one command word; later subsystems install theirs here.
-    void SetCommandHandler(Command command, CommandHandler handler);
+    void SetCommandHandler(Command command, CommandHandler handler) override;
     // Upper-cases the command word in the packet, runs its handler, frees the packet.
     void Dispatch(std::unique_ptr<Packet> packet);
+    // Whether a notification (an incoming packet, a connect result) is being handled now. A
+    // drain asked for meanwhile waits for it, so items are handled one at a time in order.
+    bool IsHandlingNotification() const { return m_bHandlingNotification; }
 
     // --- State for the windows ---------------------------------------------------------------
-    bool IsSignedOn() const { return m_bSignedOn; }
-    // The server has accepted this session and the connection stands (as far as we know):
-    // what is sent now reaches it. False while signing on, reconnecting or signed off.
-    bool IsConnected() const { return m_stage == Stage::SignedOn; }
-    bool IsReconnecting() const { return m_bReconnecting; }
+    SessionState State() const { return m_state; }
+    // From the announce on (NETANNOUNCE or RECONNECT sent) until the connection drops or the
+    // user signs off.
+    bool IsSignedOn() const override
+    {
+        return m_state == SessionState::Verifying || m_state == SessionState::SignedOn;
+    }
+    bool IsConnected() const override { return m_state == SessionState::SignedOn; }
+    bool IsReconnecting() const override { return m_state == SessionState::Reconnecting; }
     int ReconnectAttempts() const { return m_nReconnectAttempts; }
     bool IsAway() const { return m_bAwayState; }
     bool IsHidden() const { return m_bHiddenState; }
     bool IsManualAway() const { return m_bManualAway; }
-    QString UserEmail() const { return m_strUserEmail; }
-    QString OwnNickname() const { return m_strOwnNickname; }
+    QString UserEmail() const override { return m_strUserEmail; }
+    QString OwnNickname() const override { return m_strOwnNickname; }
     QString OwnAwayMessage() const { return m_strOwnAwayMessage; }
-    QString OwnPersonalMessage() const { return m_strOwnPersonalMessage; }
+    QString OwnPersonalMessage() const override { return m_strOwnPersonalMessage; }
     const CUserProfile& OwnProfile() const { return m_ownProfile; }
-    const CUserProfile& LastInfo() const { return m_lastInfo; }
+    const CUserProfile& LastInfo() const override { return m_lastInfo; }
     QString RegisterResult() const { return m_strRegisterResult; }
     QString RegisterText() const { return m_strRegisterText; }
     QStringList RecentUsers() const { return m_listRecentUsers; }
     const ServerList& Servers() const { return m_listServers; }
     bool IsBatchActive() const { return m_bBatchActive; }
-    // "nickname (address)" for a contact, the address alone otherwise.
-    QString SenderDisplay(const QString& email) const;
     CSocketThread& SocketThread() { return *m_pSocketThread; }
-    CContactList& Contacts() { return m_contacts; }
+
+    // The session's screen, for the areas.
+    bool RunWaitDialog() override { return m_ui.RunWaitDialog(); }
+    void CloseWaitDialog() override { m_ui.CloseWaitDialog(); }
+    void AskSignOn() override;
+    CSessionEvents& Events() override { return m_events; }
 
     // The timers, for the windows and the tests to look at.
     const QTimer& IdleSampleTimer() const { return m_timerIdleSample; }
@@ -178,33 +199,10 @@ public Q_SLOTS:
     void OnReconnectTimer();  // timer 1047
     void OnKeepAliveTimer();  // timer 1048
 
-Q_SIGNALS:
-    // The connection dropped and a reconnection cycle runs: registered log windows disable
-    // their controls, conference windows show the loss; both registries are then emptied.
-    void connectionLost();
-    // The user's session ended: every registered log and conference window closes.
-    void sessionEnded();
-    // A contact went away or came back (conference windows show it).
-    void contactAwayChanged(const QString& email, bool away);
-    // A contact signed off (the file transfer window ends its transfers with it).
-    void contactSignedOff(const QString& email);
-    // The user's own state changed (signed on, away, hidden, reconnecting).
-    void stateChanged();
-
 protected:
     bool event(QEvent* e) override;
 
 private:
-    enum class Stage
-    {
-        SignedOff,
-        FindingServer, // discovery for a sign-on
-        Connecting,    // REQ_CONNECT posted for a sign-on
-        Verifying,     // NETANNOUNCE sent
-        SignedOn,      // ACCEPT received
-        Reconnecting,
-        Registering, // connected or connecting for REGISTER only
-    };
     enum class DiscoveryPurpose
     {
         None,
@@ -223,6 +221,11 @@ private:
     void PlaySound(const IntSetting& switchKey, const TextSetting& soundKey);
     void InstallHandlers();
     void HandleNotification(MailboxItem& item);
+    // Runs step after the notification being handled and outside the drain, from the event
+    // loop: for what opens a modal box or dialog, which must neither hold back the packets
+    // behind it nor handle them inside the handler. Steps run one at a time, in order.
+    void AfterNotification(std::function<void()> step);
+    void RunAfterNotificationSteps();
     void StartDiscovery(DiscoveryPurpose purpose);
     void OnDiscoveryFinished(const ServerList& list);
     void OnSignOnConnected();
@@ -275,6 +278,7 @@ private:
     IIdleSampler& m_idleSampler;
     ISessionClock& m_clock;
     const Timings m_timings;
+    CSessionEvents m_events;
 
     // Owned machinery.
     Mailbox m_mailbox; // m_csMailbox + m_listNotifications
@@ -287,10 +291,11 @@ private:
     QStringList m_listPendingGroupNames;
     QList<PendingGroupFlag> m_listPendingGroupFlags;
     std::array<CommandHandler, kCommandCount> m_handlers;
+    bool m_bHandlingNotification = false;
+    std::deque<std::function<void()>> m_listAfterNotification;
+    bool m_bRunningAfterNotification = false;
 
-    Stage m_stage = Stage::SignedOff;
-    bool m_bSignedOn = false;
-    bool m_bReconnecting = false;
+    SessionState m_state = SessionState::SignedOff;
     int m_nReconnectAttempts = 0;
     bool m_bAnnouncePending = false; // NETANNOUNCE or RECONNECT sent, no verdict yet
     quint64 m_nSignOnTicket = 0;     // a sign-on waiting for the secret store, if it matches

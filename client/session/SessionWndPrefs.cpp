@@ -42,7 +42,7 @@ void CSessionWnd::ApplyPref(StringPref pref, const QString& value)
 void CSessionWnd::SetPopupMessages(qint32 value)
 {
     m_prefs.Set(LongPref::PopupMessages, value);
-    if (m_bSignedOn)
+    if (IsSignedOn())
         PostPacket(*MakePrefPacket(LongPref::PopupMessages, value), 0);
     m_ui.CheckPopupMessages(value != 0);
 }
@@ -54,12 +54,12 @@ void CSessionWnd::SetPref(LongPref pref, qint32 value)
     case LongPref::AlwaysAcceptChat:
     case LongPref::AskToSaveConf:
     case LongPref::AskBeforeExit:
-        if (m_bSignedOn)
+        if (IsSignedOn())
             PostPacket(*MakePrefPacket(pref, value), 0);
         break;
     case LongPref::ShowInWhoOnline:
     case LongPref::ShowIp:
-        if (m_bSignedOn) {
+        if (IsSignedOn()) {
             Packet packet;
             packet.AddHeader(kServer, pref == LongPref::ShowIp
                                           ? QStringLiteral("SHOWIP")

@@ -5,9 +5,9 @@
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
-#include "session/IdleSampler.h"
+#include "core/IdleSampler.h"
 #include "session/IncomingParams.h"
-#include "session/SessionClock.h"
+#include "core/SessionClock.h"
 #include "session/SessionTexts.h"
 
 #include <cstdlib>
@@ -38,20 +38,20 @@ void CSessionWnd::OnLogoff(const Packet& p)
         return;
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedOut(contact->m_strNickname), true, kPresenceTextMs);
-    emit contactSignedOff(email);
+    emit m_events.contactSignedOff(email);
     PlaySound(SettingKey::MakeLogoutSound, SettingKey::LogoutSound);
 }
 
 void CSessionWnd::OnAway(const Packet& p)
 {
     m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.Text());
-    emit contactAwayChanged(p.m_strFrom, true);
+    emit m_events.contactAwayChanged(p.m_strFrom, true);
 }
 
 void CSessionWnd::OnBack(const Packet& p)
 {
     m_contacts.SetBack(p.m_strFrom);
-    emit contactAwayChanged(p.m_strFrom, false);
+    emit m_events.contactAwayChanged(p.m_strFrom, false);
 }
 
 void CSessionWnd::OnBlockList(const Packet& p)
@@ -100,7 +100,7 @@ void CSessionWnd::SetOwnAway(bool on)
         m_bManualAway = false;
         m_ui.SelectStatusEntry(StatusEntry::Back);
     }
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::SetOwnHidden(bool on)
@@ -116,7 +116,7 @@ void CSessionWnd::SetOwnHidden(bool on)
         PostCommand(kServer, QStringLiteral("UNHIDE"));
         m_ui.SelectStatusEntry(StatusEntry::Visible);
     }
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
@@ -149,7 +149,7 @@ void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
 
 void CSessionWnd::OnAwayButton()
 {
-    if (m_bSignedOn) {
+    if (IsSignedOn()) {
         m_bManualAway = true;
         SetOwnAway(!m_bAwayState);
     } else {

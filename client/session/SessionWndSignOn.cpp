@@ -8,10 +8,10 @@
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
 #include "session/IncomingParams.h"
-#include "session/SessionClock.h"
+#include "core/SessionClock.h"
 #include "session/SessionTexts.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SettingsStore.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
 
 #include <QPointer>
 
@@ -70,7 +70,7 @@ bool CSessionWnd::ContinueSignOn(int mode, const QString& email, const QString& 
     }
 
     m_ui.SetStatus(SessionTexts::FindingServer(), true, 0);
-    m_stage = Stage::FindingServer;
+    m_state = SessionState::FindingServer;
     StartDiscovery(DiscoveryPurpose::SignOn);
     return true;
 }
@@ -87,7 +87,7 @@ void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
     m_discoveryPurpose = DiscoveryPurpose::None;
     m_listServers = list;
 
-    if (purpose == DiscoveryPurpose::SignOn && m_stage == Stage::FindingServer) {
+    if (purpose == DiscoveryPurpose::SignOn && m_state == SessionState::FindingServer) {
         if (m_listServers.isEmpty()) {
             m_settings.Set(SettingKey::AutoLogon, 0);
             m_ui.ShowMessage(SessionTexts::ErrorFindingServer());
@@ -97,11 +97,10 @@ void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
         m_ui.SetStatus(SessionTexts::Connecting(), true, 0);
         Packet::SetDefaultUsername(m_strUserEmail);
         m_nReconnectAttempts = 0;
-        m_bReconnecting = false;
-        m_stage = Stage::Connecting;
+        m_state = SessionState::Connecting;
         m_pSocketThread->PostConnect(m_listServers, CSocketThread::NTF_SIGNON_CONNECTED,
                                      ReadConnectionSettings());
-    } else if (purpose == DiscoveryPurpose::Reconnect && m_bReconnecting) {
+    } else if (purpose == DiscoveryPurpose::Reconnect && IsReconnecting()) {
         if (m_listServers.isEmpty())
             m_settings.Set(SettingKey::AutoLogon, 0);
         // The backlog waits until RECONNECT has gone out on the new connection.
@@ -112,29 +111,28 @@ void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
 
 void CSessionWnd::OnSignOnConnected()
 {
-    if (m_stage != Stage::Connecting)
+    if (m_state != SessionState::Connecting)
         return; // the user signed off while the connect was under way
     PostCommand(kServer, QStringLiteral("NETANNOUNCE"), {m_strPassword});
     m_bAnnouncePending = true;
-    m_bSignedOn = true;
-    m_stage = Stage::Verifying;
+    m_state = SessionState::Verifying;
     m_ui.SetStatus(SessionTexts::VerifyingIdentity(), true, 0);
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnSignOnConnectFailed()
 {
-    if (m_stage != Stage::Connecting && m_stage != Stage::Registering)
+    if (m_state != SessionState::Connecting && m_state != SessionState::Registering)
         return; // the attempt was abandoned when the user signed off
     m_settings.Set(SettingKey::AutoLogon, 0);
     LogOff();
-    m_ui.ShowMessage(SessionTexts::CouldNotConnect());
+    AfterNotification([this] { m_ui.ShowMessage(SessionTexts::CouldNotConnect()); });
 }
 
 void CSessionWnd::PostRegistration(const ServerList& servers, const Packet& registerPacket)
 {
     m_listServers = servers;
-    m_stage = Stage::Registering;
+    m_state = SessionState::Registering;
     m_pSocketThread->PostConnect(m_listServers, NTF_REGISTER_CONNECTED, ReadConnectionSettings());
     // Sent at once behind the connect, or dropped with a failed one: a registration the user
     // gave up must not go out on a later connection.
@@ -170,7 +168,7 @@ void CSessionWnd::StopAllTimers()
 
 void CSessionWnd::ShowTrayIcon(TrayIcon icon)
 {
-    m_ui.SetTrayIcon(icon, SessionTexts::TrayToolTip(m_bSignedOn ? m_strUserEmail : QString()));
+    m_ui.SetTrayIcon(icon, SessionTexts::TrayToolTip(IsSignedOn() ? m_strUserEmail : QString()));
 }
 
 void CSessionWnd::RememberRecentUser()
@@ -204,9 +202,7 @@ void CSessionWnd::OnAccept(const Packet&)
     m_ui.CheckPopupMessages(m_prefs.Get(LongPref::PopupMessages) != 0);
     m_timeLastActivity = m_clock.NowSecs();
 
-    m_bSignedOn = true;
-    m_bReconnecting = false;
-    m_stage = Stage::SignedOn;
+    m_state = SessionState::SignedOn;
     m_ui.SetStatus(SessionTexts::ReceivingPreferences(), true, 0);
     ShowTrayIcon(TrayIcon::Online);
 
@@ -217,7 +213,7 @@ void CSessionWnd::OnAccept(const Packet&)
     // The request goes first so that the server works on it while the settings reach the disk.
     PostCommand(kServer, QStringLiteral("REQUESTUSERINFO"));
     RememberRecentUser();
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnUserInfo(const Packet& p)
@@ -304,12 +300,17 @@ void CSessionWnd::RejectSignOn(const Packet& packet, const QString& statusText, 
     if (!m_bAnnouncePending)
         return; // an answer to an announce the user has since abandoned
     m_bAnnouncePending = false;
-    m_ui.SetStatus(statusText, false, 0);
-    m_ui.ShowMessage(IncomingParams::TextParam{packet}.Text());
     if (clearAutoEmail)
         m_settings.Set(SettingKey::AutoEmail, QString());
     LogOff();
-    SignOn(0, m_strUserEmail);
+    // The reason stays on the line while the box is up; the box and the new login dialog come
+    // after this packet, so that the login's own waits (registration) get their answers.
+    m_ui.SetStatus(statusText, false, 0);
+    AfterNotification([this, text = IncomingParams::TextParam{packet}.Text(),
+                       email = m_strUserEmail] {
+        m_ui.ShowMessage(text);
+        SignOn(0, email);
+    });
 }
 
 void CSessionWnd::OnWrongPassword(const Packet& p)
@@ -332,12 +333,15 @@ void CSessionWnd::OnKill(const Packet& p)
     const IncomingParams::TextParam in{p};
     SignOffCleanup();
     if (in.HasText())
-        m_ui.ShowMessage(in.Text());
+        AfterNotification([this, text = in.Text()] { m_ui.ShowMessage(text); });
 }
 
 void CSessionWnd::OnError(const Packet& p)
 {
-    m_ui.ShowMessage(IncomingParams::TextParam{p}.Text());
+    // The box must not hold back the packets behind this one while it is open.
+    AfterNotification([this, text = IncomingParams::TextParam{p}.Text()] {
+        m_ui.ShowMessage(text);
+    });
 }
 
 void CSessionWnd::OnRegisterResponse(const Packet& p)
@@ -363,6 +367,12 @@ void CSessionWnd::LogOff()
     SignOffCleanup();
 }
 
+void CSessionWnd::AskSignOn()
+{
+    LogOff();
+    SignOn(0, QString());
+}
+
 void CSessionWnd::SignOffCleanup()
 {
     m_pSocketThread->PostDisconnect();
@@ -370,12 +380,10 @@ void CSessionWnd::SignOffCleanup()
     // sign-on would carry it out ahead of its NETANNOUNCE, where the server drops it. The
     // user hears what was lost (NTF_BACKLOG_DISCARDED).
     m_pSocketThread->PostDiscardBacklog();
-    m_stage = Stage::SignedOff;
+    m_state = SessionState::SignedOff;
     ++m_nSignOnTicket;
     m_discoveryPurpose = DiscoveryPurpose::None;
     m_bAnnouncePending = false;
-    m_bSignedOn = false;
-    m_bReconnecting = false;
     m_contacts.Reset();
     // Every way of signing off (KILL included) leaves the status box saying so.
     m_ui.SetStatusEntries({StatusEntry::Offline}, StatusEntry::Offline);
@@ -383,10 +391,10 @@ void CSessionWnd::SignOffCleanup()
     StopAllTimers();
     SetOwnAway(false);
     SetOwnHidden(false);
-    emit sessionEnded();
+    emit m_events.sessionEnded();
     m_ui.CloseWindow(SessionWindow::ConferenceCenter);
     m_ui.CloseWindow(SessionWindow::Composer);
     m_ui.SetStatus(SessionTexts::NotConnected(), false, 0);
     ShowTrayIcon(TrayIcon::Offline);
-    emit stateChanged();
+    emit m_events.stateChanged();
 }

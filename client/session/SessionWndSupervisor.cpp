@@ -8,7 +8,7 @@
 #include "contacts/ContactList.h"
 #include "net/SocketThread.h"
 #include "session/SessionTexts.h"
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 namespace {
 
@@ -23,11 +23,9 @@ void CSessionWnd::OnKeepAliveTimer()
 
 void CSessionWnd::OnConnectionLost()
 {
-    if (!m_bReconnecting)
+    if (!IsReconnecting())
         m_nReconnectAttempts = 0;
-    m_bReconnecting = true;
-    m_bSignedOn = false;
-    m_stage = Stage::Reconnecting;
+    m_state = SessionState::Reconnecting;
     m_ui.SetStatus(SessionTexts::Reconnecting(), true, 0);
     {
         const CContactList::UpdateBatch batch(m_contacts);
@@ -35,16 +33,16 @@ void CSessionWnd::OnConnectionLost()
     }
     SetOwnAway(false);
     SetOwnHidden(false);
-    emit connectionLost();
+    emit m_events.connectionLost();
     m_ui.CloseWindow(SessionWindow::ConferenceCenter);
     m_timerReconnect.start(m_timings.reconnectDelayMs);
-    emit stateChanged();
+    emit m_events.stateChanged();
 }
 
 void CSessionWnd::OnReconnectTimer()
 {
     m_timerReconnect.stop();
-    if (!m_bReconnecting)
+    if (!IsReconnecting())
         return;
     // The socket goes; what waits in the send queue stays for the next connection.
     m_pSocketThread->Reset(ResetMode::KeepBacklog);
@@ -60,7 +58,7 @@ void CSessionWnd::OnReconnectTimer()
 
 void CSessionWnd::OnReconnected()
 {
-    if (!m_bReconnecting)
+    if (!IsReconnecting())
         return; // the user signed off while the attempt was under way
     Packet packet;
     packet.AddHeader(kServer, QStringLiteral("RECONNECT"));
@@ -71,10 +69,8 @@ void CSessionWnd::OnReconnected()
     m_pSocketThread->PostSendFirst(WireCopy(packet, 0));
     m_bAnnouncePending = true;
 
-    m_bSignedOn = true;
-    m_bReconnecting = false;
-    m_stage = Stage::SignedOn;
+    m_state = SessionState::SignedOn;
     ShowTrayIcon(TrayIcon::Online);
     StartSignedOnTimers();
-    emit stateChanged();
+    emit m_events.stateChanged();
 }

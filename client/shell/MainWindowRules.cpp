@@ -22,12 +22,15 @@ ControlPlacement PlaceControls(int w, int h, int labelWidth, int boxHeight)
 
 QPoint ClampPosition(int lastX, int lastY, const QRect& usableScreen)
 {
-    int x = lastX < 0 ? 0 : lastX;
-    int y = lastY < 0 ? 0 : lastY;
-    if (x > usableScreen.width() - 50)
-        x = 0;
-    if (y > usableScreen.height() - 20)
-        y = 0;
+    // Relative to the screen's own corner, so a window stored on a second screen stays there.
+    const int left = usableScreen.x();
+    const int top = usableScreen.y();
+    int x = lastX < left ? left : lastX;
+    int y = lastY < top ? top : lastY;
+    if (x > left + usableScreen.width() - 50)
+        x = left;
+    if (y > top + usableScreen.height() - 20)
+        y = top;
     return {x, y};
 }
 

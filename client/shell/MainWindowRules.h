@@ -37,8 +37,8 @@ struct ControlPlacement
 // the status box's height.
 ControlPlacement PlaceControls(int w, int h, int labelWidth, int boxHeight);
 
-// Where the window opens: negative values become 0, and so does a position that would put
-// the window (nearly) off the usable screen area.
+// Where the window opens: values left of or above the usable screen area become its left or
+// top edge, and so does a position that would put the window (nearly) off that area.
 QPoint ClampPosition(int lastX, int lastY, const QRect& usableScreen);
 
 // The top-left corner of the notification-area menu opened at the pointer: right-aligned to

@@ -5,8 +5,8 @@
 #include "session/SessionTexts.h"
 #include "session/SessionUi.h"
 #include "session/SessionWnd.h"
-#include "shell/SettingsStore.h"
-#include "shell/ShellLog.h"
+#include "core/SettingsStore.h"
+#include "core/ShellLog.h"
 #include "shell/ShellTexts.h"
 
 CRegistration::CRegistration(ISessionUi& ui, CSessionWnd& session, const CSettingsStore& settings,

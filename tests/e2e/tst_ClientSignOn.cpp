@@ -7,10 +7,10 @@
 #include "ServerProcess.h"
 
 #include "session/SessionWnd.h"
-#include "shell/LoginDlg.h"
-#include "shell/NewUserDlg.h"
-#include "shell/StatusLine.h"
-#include "shell/WelcomeDlg.h"
+#include "shell/widgets/LoginDlg.h"
+#include "shell/widgets/NewUserDlg.h"
+#include "shell/widgets/StatusLine.h"
+#include "shell/widgets/WelcomeDlg.h"
 #include "ui/IconButton.h"
 
 #include <QCheckBox>

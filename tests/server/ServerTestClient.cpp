@@ -116,6 +116,7 @@ QString ServerTestClient::registerUser(const QString& nickname, const QString& p
         p.AddStringParam(QString::fromLatin1(field));
     send(p);
     const std::unique_ptr<Packet> reply = waitFor(QStringLiteral("REGISTERRESPONSE"));
+    m_strRegisterText = reply ? reply->GetStringAtIndex(1) : QString();
     return reply ? reply->GetStringAtIndex(0) : QString();
 }
 

@@ -48,6 +48,7 @@ public:
 
     // Conveniences over the protocol.
     QString registerUser(const QString& nickname, const QString& password); // result word
+    QString lastRegisterText() const { return m_strRegisterText; } // the reply's text
     bool signOn(const QString& password);      // NETANNOUNCE until ACCEPT
     bool signOnChain(const QString& password); // the whole chain up to SENTMESSAGES
 
@@ -62,6 +63,7 @@ private:
     void onReadyRead();
 
     QString m_strEmail;
+    QString m_strRegisterText;
     QTcpSocket m_socket;
     PacketFramer m_framer;
     std::deque<std::unique_ptr<Packet>> m_received;

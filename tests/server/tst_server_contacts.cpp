@@ -134,6 +134,95 @@ private Q_SLOTS:
             QVERIFY2(!stranger->has(QString::fromLatin1(word)), word);
     }
 
+    // A new sign-on of an away user (the old session gets KILL) starts present: watchers must
+    // hear BACK, whether it came as NETANNOUNCE or as RECONNECT over a socket the server still
+    // holds.
+    void newSignOnOfAwayUserTellsWatchers_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("sign-on") << "NETANNOUNCE";
+        QTest::newRow("reconnection") << "RECONNECT";
+    }
+    void newSignOnOfAwayUserTellsWatchers()
+    {
+        QFETCH(QString, command);
+        auto watcher = user("aw");
+        auto first = user("aa");
+        QVERIFY(watcher && first);
+        QVERIFY(addContact(*watcher, *first));
+        first->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("gone fishing")});
+        QVERIFY(watcher->waitFor(QStringLiteral("AWAY")));
+
+        ServerTestClient second(first->email());
+        QVERIFY(second.connectTo(m_server.port()));
+        second.send(kServer, command, {password()});
+        QVERIFY(first->waitFor(QStringLiteral("KILL")));
+        const auto back = watcher->waitFor(QStringLiteral("BACK"));
+        QVERIFY(back);
+        QCOMPARE(back->m_strFrom, first->email());
+        QVERIFY(!watcher->has(QStringLiteral("LOGOFF")));
+        // Once present, going away again is shown as usual.
+        second.send(kServer, QStringLiteral("AWAY"), {QStringLiteral("again")});
+        QVERIFY(watcher->waitFor(QStringLiteral("AWAY")));
+    }
+
+    void reconnectShowsAwayContactsAsAway()
+    {
+        auto contact = user("ra");
+        auto present = user("rp");
+        auto r = user("rr");
+        QVERIFY(contact && present && r);
+        contact->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("in a meeting")});
+        QVERIFY(contact->roundTrip());
+        r->close();
+
+        ServerTestClient again(r->email());
+        QVERIFY(again.connectTo(m_server.port()));
+        again.send(kServer, QStringLiteral("RECONNECT"),
+                   {password(), contact->email(), present->email()});
+        const auto on = again.waitFor(QStringLiteral("LOGGEDON"));
+        QVERIFY(on);
+        QCOMPARE(ServerTestClient::strings(*on), (QStringList{contact->email(), present->email()}));
+        const auto away = again.next();
+        QVERIFY(away);
+        QCOMPARE(away->m_strCommand.toUpper(), QStringLiteral("AWAY"));
+        QCOMPARE(away->m_strFrom, contact->email());
+        QCOMPARE(away->GetStringAtIndex(0), QStringLiteral("in a meeting"));
+        QVERIFY(again.roundTrip());
+        QCOMPARE(again.countOf(QStringLiteral("AWAY")), 0); // the present one is not away
+    }
+
+    void liftedBlockShowsAwayState()
+    {
+        auto blocker = user("lb");
+        auto other = user("lo");
+        QVERIFY(blocker && other);
+        QVERIFY(addContact(*blocker, *other));
+        QVERIFY(addContact(*other, *blocker));
+        blocker->send(kServer, QStringLiteral("ADDBLOCKED"), {other->email()});
+        QVERIFY(blocker->waitFor(QStringLiteral("LOGOFF")));
+        QVERIFY(other->waitFor(QStringLiteral("LOGOFF")));
+        other->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("other away")});
+        blocker->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("blocker away")});
+        QVERIFY(other->roundTrip());
+
+        blocker->send(kServer, QStringLiteral("DELETEBLOCKED"), {other->email()});
+        QVERIFY(blocker->waitFor(QStringLiteral("NEXTPREF")));
+        for (ServerTestClient* side : {blocker.get(), other.get()}) {
+            const QString seen = side == blocker.get() ? other->email() : blocker->email();
+            const QString text =
+                side == blocker.get() ? QStringLiteral("other away") : QStringLiteral("blocker away");
+            const auto login = side->waitFor(QStringLiteral("LOGIN"));
+            QVERIFY(login);
+            QCOMPARE(login->m_strFrom, seen);
+            const auto away = side->next();
+            QVERIFY(away);
+            QCOMPARE(away->m_strCommand.toUpper(), QStringLiteral("AWAY"));
+            QCOMPARE(away->m_strFrom, seen);
+            QCOMPARE(away->GetStringAtIndex(0), text);
+        }
+    }
+
     void hiddenSignOnShowsNothing()
     {
         auto watcher = user("hw");

@@ -25,6 +25,27 @@ private Q_SLOTS:
         QTest::newRow("empty password") << "n2@example.org"
                                         << "Nick"
                                         << "";
+        // An address is local@domain, split at the last '@'.
+        const QString longLocal = QString(250, QLatin1Char('l'));
+        const struct
+        {
+            const char* name;
+            QString email;
+        } addresses[] = {
+            {"at sign alone", QStringLiteral("@")},
+            {"no local part", QStringLiteral("@example.org")},
+            {"no domain", QStringLiteral("someone@")},
+            {"no domain after the last at", QStringLiteral("a@b@")},
+            {"inner space", QStringLiteral("some one@example.org")},
+            {"tab", QStringLiteral("some\tone@example.org")},
+            {"control character", QStringLiteral("some\x01one@example.org")},
+            {"delete character", QStringLiteral("some\x7fone@example.org")},
+            {"255 bytes", longLocal + QStringLiteral("@a.org")},
+            {"too long in UTF-8", QString(125, QChar(0x00e9)) + QStringLiteral("@ab.org")},
+        };
+        for (const auto& a : addresses)
+            QTest::newRow(a.name) << a.email << "Nick"
+                                  << "pw";
     }
     void registerRefusesBadFields()
     {
@@ -36,11 +57,29 @@ private Q_SLOTS:
         const QString result = client.registerUser(nickname, password);
         QVERIFY(!result.isEmpty());
         QCOMPARE_NE(result, QStringLiteral("OK"));
+        QVERIFY(!client.lastRegisterText().isEmpty());
         // Nothing was created: signing on finds no account.
         if (!email.isEmpty()) {
             client.send(QStringLiteral("SERVER"), QStringLiteral("NETANNOUNCE"), {password});
             QVERIFY(client.waitFor(QStringLiteral("NOTREGISTERED")));
         }
+    }
+
+    void registerAcceptsUnusualButValidAddresses_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("shortest") << "a@b";
+        QTest::newRow("at sign in the local part") << "\"a@b\"@example.org";
+        QTest::newRow("254 bytes") << QString(248, QLatin1Char('m')) + QStringLiteral("@a.org");
+        QTest::newRow("non-ASCII") << QStringLiteral("j\u00fcrgen@example.org");
+    }
+    void registerAcceptsUnusualButValidAddresses()
+    {
+        QFETCH(QString, email);
+        ServerTestClient client(email);
+        QVERIFY(client.connectTo(m_server.port()));
+        QCOMPARE(client.registerUser(QStringLiteral("Odd"), password()), QStringLiteral("OK"));
+        QVERIFY(client.signOn(password()));
     }
 
     void registerOnceOnly()

@@ -36,6 +36,9 @@ public:
     quint16 port() const { return m_nPort; }
     quint16 webPort() const { return m_nWebPort; }
     QString databasePath() const;
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
+    // The server's peak resident memory so far (KiB; -1 when unknown).
+    qint64 peakMemoryKiB() const;
     QString errorString() const { return m_strError; }
     static QString binaryPath();
 

@@ -4,7 +4,8 @@
 // repainted, no layout).
 
 #include "BenchRoster.h"
-#include "contacts/ContactListCtrl.h"
+#include "ContactFixtures.h"
+#include "contacts/widgets/ContactListCtrl.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,27 +15,6 @@
 
 namespace {
 
-class NullSession : public IContactSession
-{
-public:
-    void PostPacket(const Packet&, int) override {}
-    QString UserEmail() const override { return QStringLiteral("me@example.com"); }
-    QString OwnNickname() const override { return QStringLiteral("Me"); }
-    bool IsSignedOn() const override { return true; }
-    bool IsReconnecting() const override { return false; }
-    void SignOnAsked() override {}
-    CUserProfile LastInfo() const override { return {}; }
-};
-
-class NullUi : public IContactCommandUi
-{
-public:
-    bool ConfirmAway(const QString&, const QString&, const QString&) override { return false; }
-    bool AskYesNo(const QString&) override { return false; }
-    void ShowMessage(const QString&) override {}
-    QString ChooseFileToSend(const QString&) override { return {}; }
-};
-
 constexpr QSize kPaneSize(220, 700);
 
 struct View
@@ -43,7 +23,7 @@ struct View
     {
         m_list.SetState(2);
         Fill(m_list, roster);
-        m_pane = std::make_unique<CContactListCtrl>(&m_list, &m_session, &m_ui);
+        m_pane = std::make_unique<CContactListCtrl>(&m_list, &m_commands);
         m_pane->resize(kPaneSize);
         Paint();
     }
@@ -53,9 +33,11 @@ struct View
         m_pane->render(&m_image, QPoint(), region);
     }
 
-    NullSession m_session;
-    NullUi m_ui;
+    RecordingSessionLink m_session;
+    RecordingCommandUi m_ui;
+    RecordingBrowser m_browser;
     CContactList m_list;
+    CContactCommands m_commands{m_list, m_session, m_ui, m_browser};
     std::unique_ptr<CContactListCtrl> m_pane;
     QImage m_image;
 };
@@ -66,10 +48,12 @@ void BM_PaneSignOn(benchmark::State& state)
     const Roster roster = MakeRoster(5000, 50);
     QImage image(kPaneSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        NullSession session;
-        NullUi ui;
+        RecordingSessionLink session;
+        RecordingCommandUi ui;
+        RecordingBrowser browser;
         CContactList list;
-        CContactListCtrl pane(&list, &session, &ui);
+        CContactCommands commands(list, session, ui, browser);
+        CContactListCtrl pane(&list, &commands);
         pane.resize(kPaneSize);
         list.SetState(2);
         Fill(list, roster);

@@ -6,7 +6,7 @@
 
 #include "TwoUsers.h"
 
-#include "messaging/SendMessageDlg.h"
+#include "messaging/widgets/SendMessageDlg.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>

@@ -4,12 +4,16 @@
 
 #include "FakeServer.h"
 #include "Packet.h"
+#include "net/PacketCopy.h"
 #include "net/SocketThread.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,49 @@ void BM_ReceiveBurst(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * burst.size());
 }
 BENCHMARK(BM_ReceiveBurst)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One message as the session sends it: the header and a body of four texts.
+std::unique_ptr<Packet> TypicalMessage()
+{
+    auto p = std::make_unique<Packet>();
+    p->AddHeader(QStringLiteral("Bob@Example.org"), QStringLiteral("MESSAGE"),
+                 QStringLiteral("ann@example.org"));
+    p->AddStringParam(QStringLiteral("12182026120500 1234"));
+    p->AddStringParam(QStringLiteral("Out sailing this weekend"));
+    p->AddStringParam(QString(200, QLatin1Char('x')));
+    p->AddStringParam(QString());
+    return p;
+}
+
+// The copy each side makes when a packet crosses to the other thread, 1000 packets a round:
+// the former copy through the wire form (arg 0) against the copy that keeps the fields
+// (arg 1, outgoing) and the move of a received packet (arg 2).
+void BM_CrossThreadCopy(benchmark::State& state)
+{
+    constexpr int kPackets = 1000;
+    const std::unique_ptr<Packet> message = TypicalMessage();
+    std::vector<std::unique_ptr<Packet>> received(kPackets);
+    std::vector<std::unique_ptr<Packet>> copies(kPackets);
+    for (auto _ : state) {
+        if (state.range(0) == 2) {
+            state.PauseTiming();
+            for (auto& p : received)
+                p = PacketCopy::AsSent(*message);
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < kPackets; ++i) {
+            if (state.range(0) == 0)
+                copies[i] = std::make_unique<Packet>(message.get());
+            else if (state.range(0) == 1)
+                copies[i] = PacketCopy::AsSent(*message);
+            else
+                copies[i] = PacketCopy::Take(*received[i]);
+        }
+        benchmark::DoNotOptimize(copies.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPackets);
+}
+BENCHMARK(BM_CrossThreadCopy)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,53 +1,51 @@
 #pragma once
 
-// A contact list with a recording session and recording questions around it, for the command
+// A contact list with a recording session, browser and questions around it, for the command
 // rules and the pane. Every packet that leaves (through the session or the model's sink) is
 // kept as one line "COMMAND TO param param ...".
 
-#include "contacts/ContactCommands.h"
+#include "ClientFakes.h"
+
 #include "contacts/ContactList.h"
+#include "contacts/commands/ContactCommands.h"
 
-#include "Packet.h"
-
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
 
-inline QString PacketLine(const Packet& p)
-{
-    QStringList words{p.m_strCommand.toUpper(), p.m_strTo.toUpper()};
-    for (int i = 0; i < p.ParamCount(); ++i) {
-        words << (p.m_listParams[i].m_strType == "long" ? QString::number(p.GetLongAtIndex(i))
-                                                        : p.GetStringAtIndex(i));
-    }
-    return words.join(u' ');
-}
-
-class RecordingSession : public IContactSession
+// The session, with the wait dialog's runs noted among the calls.
+class RecordingSession : public RecordingSessionLink
 {
 public:
-    void PostPacket(const Packet& packet, int queueStatus) override
+    explicit RecordingSession(QStringList& calls) : m_calls(calls) {}
+    bool RunWaitDialog() override
     {
-        m_listSent << PacketLine(packet);
-        m_listQueueStatus << queueStatus;
+        m_calls << QStringLiteral("wait");
+        return RecordingSessionLink::RunWaitDialog();
     }
-    QString UserEmail() const override { return m_strEmail; }
-    QString OwnNickname() const override { return m_strNickname; }
-    bool IsSignedOn() const override { return m_bSignedOn; }
-    bool IsReconnecting() const override { return m_bReconnecting; }
-    void SignOnAsked() override { ++m_nSignOnAsked; }
-    CUserProfile LastInfo() const override { return m_lastInfo; }
 
-    QString m_strEmail = QStringLiteral("me@example.com");
-    QString m_strNickname = QStringLiteral("Me");
-    bool m_bSignedOn = true;
-    bool m_bReconnecting = false;
-    int m_nSignOnAsked = 0;
-    CUserProfile m_lastInfo;
-    QStringList m_listSent;
-    QList<int> m_listQueueStatus;
+private:
+    QStringList& m_calls;
 };
 
+// The browser, its addresses noted among the calls.
+class CallBrowser : public IBrowserLauncher
+{
+public:
+    explicit CallBrowser(QStringList& calls) : m_calls(calls) {}
+    bool OpenUrl(const QUrl& url) override
+    {
+        m_calls << "browse " + url.toString();
+        return true;
+    }
+
+private:
+    QStringList& m_calls;
+};
+
+// The questions answered as told, and what the windows of other parts would have been asked
+// to do, one line per call.
 class RecordingCommandUi : public IContactCommandUi
 {
 public:
@@ -69,55 +67,51 @@ public:
         return m_strChosenFile;
     }
 
+    bool Offers(ContactWindow window) const override { return !m_setMissing.contains(window); }
+    bool HasComposer() const override { return m_bComposerOpen; }
+    void AddToComposer(const QString& e, const QString& n) override
+    {
+        m_listCalls << QStringLiteral("add %1 %2").arg(e, n);
+    }
+    void NewComposer(const QString& text, const QList<ContactInfo>& to) override
+    {
+        QStringList names;
+        for (const ContactInfo& c : to)
+            names << c.m_strEmail;
+        m_listCalls << QStringLiteral("compose [%1] %2").arg(text, names.join(u','));
+        m_bComposerOpen = true;
+    }
+    void ViewLog(const QString& e, const QString&) override { m_listCalls << "log " + e; }
+    void ViewInfo(const QString& e, const QString&) override { m_listCalls << "info " + e; }
+    void ShowHeldMessages(const QString& e) override { m_listCalls << "held " + e; }
+    QString OpenConference(const QString& title) override
+    {
+        m_listCalls << "conference " + title;
+        return QStringLiteral("conf%1").arg(++m_nConferences);
+    }
+    void StartSending(const QString& e, const QString&, const QStringList& paths) override
+    {
+        m_listCalls << QStringLiteral("send %1 %2").arg(e, paths.join(u','));
+    }
+    void SendGroup(const GroupSnapshot& g) override
+    {
+        m_listCalls << QStringLiteral("sendgroup %1 %2").arg(g.m_strName).arg(g.m_listContacts.size());
+    }
+    void OpenConferenceCenter() override { m_listCalls << QStringLiteral("conference center"); }
+    void OpenContactEditor(bool find) override
+    {
+        m_listCalls << (find ? QStringLiteral("editor find") : QStringLiteral("editor add"));
+    }
+
     bool m_bAnswerYes = true;
     QString m_strChosenFile;
     QStringList m_listAsked;
     QStringList m_listMessages;
     QStringList m_listFolders;
-};
-
-// Hooks that record what the windows of other parts would have been asked to do.
-struct RecordingHooks
-{
+    QSet<ContactWindow> m_setMissing; // windows the program does not offer
     QStringList m_listCalls;
     bool m_bComposerOpen = false;
     int m_nConferences = 0;
-
-    ContactCommandHooks Make()
-    {
-        ContactCommandHooks h;
-        h.runWaitDialog = [this] {
-            m_listCalls << QStringLiteral("wait");
-            return true;
-        };
-        h.hasComposer = [this] { return m_bComposerOpen; };
-        h.addToComposer = [this](const QString& e, const QString& n) {
-            m_listCalls << QStringLiteral("add %1 %2").arg(e, n);
-        };
-        h.newComposer = [this](const QString& text, const QList<ContactInfo>& to) {
-            QStringList names;
-            for (const ContactInfo& c : to)
-                names << c.m_strEmail;
-            m_listCalls << QStringLiteral("compose [%1] %2").arg(text, names.join(u','));
-            m_bComposerOpen = true;
-        };
-        h.viewLog = [this](const QString& e, const QString&) { m_listCalls << "log " + e; };
-        h.viewInfo = [this](const QString& e, const QString&) { m_listCalls << "info " + e; };
-        h.openConference = [this](const QString& title) {
-            m_listCalls << "conference " + title;
-            return QStringLiteral("conf%1").arg(++m_nConferences);
-        };
-        h.startSending = [this](const QString& e, const QString&, const QStringList& paths) {
-            m_listCalls << QStringLiteral("send %1 %2").arg(e, paths.join(u','));
-        };
-        h.sendGroup = [this](const GroupSnapshot& g) {
-            m_listCalls
-                << QStringLiteral("sendgroup %1 %2").arg(g.m_strName).arg(g.m_listContacts.size());
-        };
-        h.showHeldMessages = [this](const QString& e) { m_listCalls << "held " + e; };
-        h.openInBrowser = [this](const QString& url) { m_listCalls << "browse " + url; };
-        return h;
-    }
 };
 
 // A list signed on (state 2) with packets of the model recorded beside the session's.
@@ -157,7 +151,8 @@ struct ContactWorld
     }
 
     CContactList m_list;
-    RecordingSession m_session;
     RecordingCommandUi m_ui;
-    RecordingHooks m_hooks;
+    RecordingSession m_session{m_ui.m_listCalls};
+    CallBrowser m_browser{m_ui.m_listCalls};
+    RecordingCommandUi& m_hooks = m_ui; // the calls of the other windows
 };

@@ -5,8 +5,8 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/ContactListCtrl.h"
-#include "messaging/UserInfoDlg.h"
+#include "contacts/widgets/ContactListCtrl.h"
+#include "contacts/widgets/UserInfoDlg.h"
 #include "ui/IconMenu.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "ContactFixtures.h"
 
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,8 +22,7 @@ struct World : ContactWorld
         Contact("Friends", "bob@example.com", "Bob");
         Contact("Work", "bob@example.com", "Bobby");
         Contact("Work", "me@example.com", "Me", true);
-        m_pCommands = std::make_unique<CContactCommands>(m_list, m_session, m_ui);
-        m_pCommands->SetHooks(m_hooks.Make());
+        m_pCommands = std::make_unique<CContactCommands>(m_list, m_session, m_ui, m_browser);
     }
     ContactRef Ref(const QString& email, const QString& group) const
     {
@@ -90,18 +89,25 @@ private slots:
         QCOMPARE(menu(w.Entry("me@example.com", "Work")), RowMenu::Blocked);
     }
 
-    void missingHooksDisableItems()
+    void windowsNotOfferedDisableItems()
     {
         World w;
-        w.m_pCommands->SetHooks({});
+        w.m_ui.m_setMissing = {ContactWindow::Composer, ContactWindow::Conference,
+                               ContactWindow::SendGroup};
         QVERIFY(!w.m_pCommands->IsRowItemEnabled(RowMenu::Online, RowCommand::SendMessage));
         QVERIFY(!w.m_pCommands->IsRowItemEnabled(RowMenu::Online, RowCommand::Conference));
         QVERIFY(w.m_pCommands->IsRowItemEnabled(RowMenu::Online, RowCommand::RemoveUser));
         QVERIFY(w.m_pCommands->IsRowItemEnabled(RowMenu::Blocked, RowCommand::Block));
         QVERIFY(!w.m_pCommands->IsGroupItemEnabled(GroupCommand::SendGroup));
+        QVERIFY(!w.m_pCommands->IsGroupItemEnabled(GroupCommand::MessageGroup));
         QVERIFY(w.m_pCommands->IsGroupItemEnabled(GroupCommand::RemoveGroup));
-        // With hooks the table alone decides.
-        w.m_pCommands->SetHooks(w.m_hooks.Make());
+        // A command whose window is missing opens nothing.
+        w.m_pCommands->StartMessage(w.Ref("ann@example.com", "Friends"), QString());
+        w.m_pCommands->Conference(w.Ref("ann@example.com", "Friends"));
+        QVERIFY(w.m_hooks.m_listCalls.isEmpty());
+        QVERIFY(w.m_session.m_listSent.isEmpty());
+        // With every window offered the table alone decides.
+        w.m_ui.m_setMissing.clear();
         QVERIFY(w.m_pCommands->IsRowItemEnabled(RowMenu::Online, RowCommand::SendFile));
         QVERIFY(!w.m_pCommands->IsRowItemEnabled(RowMenu::Offline, RowCommand::SendFile));
     }
@@ -275,7 +281,8 @@ private slots:
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         CSettingsStore settings;
         World w;
-        w.m_pCommands->SetSettings(&settings);
+        w.m_pCommands =
+            std::make_unique<CContactCommands>(w.m_list, w.m_session, w.m_ui, w.m_browser, &settings);
         // Cancelled: nothing stored or offered.
         w.m_pCommands->SendFile(w.Ref("ann@example.com", "Friends"));
         QVERIFY(w.m_hooks.m_listCalls.isEmpty());

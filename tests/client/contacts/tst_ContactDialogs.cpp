@@ -3,10 +3,10 @@
 
 #include "ContactFixtures.h"
 
-#include "messaging/AlertDlg.h"
-#include "messaging/AwayConfirmDlg.h"
+#include "contacts/widgets/AlertDlg.h"
+#include "contacts/widgets/AwayConfirmDlg.h"
 #include "messaging/MessageDate.h"
-#include "messaging/UserInfoDlg.h"
+#include "contacts/widgets/UserInfoDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,26 +39,19 @@ CUserProfile Profile()
     return p;
 }
 
-struct InfoHarness
+// The session and the browser of the window; each wait may end with the next INFO of a list.
+struct InfoHarness : RecordingSessionLink
 {
-    QStringList m_listSent;
-    QStringList m_listOpened;
-    bool m_bAnswer = true;
-    int m_nWaits = 0;
-    CUserProfile m_info = Profile();
-
-    UserInfoServices Services()
+    InfoHarness() { m_lastInfo = Profile(); }
+    bool RunWaitDialog() override
     {
-        UserInfoServices s;
-        s.post = [this](const Packet& p) { m_listSent << PacketLine(p); };
-        s.runWaitDialog = [this] {
-            ++m_nWaits;
-            return m_bAnswer;
-        };
-        s.lastInfo = [this] { return m_info; };
-        s.openInBrowser = [this](const QString& url) { m_listOpened << url; };
-        return s;
+        const bool answered = RecordingSessionLink::RunWaitDialog();
+        if (!m_listInfos.isEmpty())
+            m_lastInfo = m_listInfos.takeFirst();
+        return answered;
     }
+    QList<CUserProfile> m_listInfos;
+    RecordingBrowser m_browser;
 };
 
 } // namespace
@@ -71,7 +64,7 @@ private slots:
     void userInfoLoads()
     {
         InfoHarness h;
-        CUserInfoDlg dlg("ann@example.com", "Annie", h.Services());
+        CUserInfoDlg dlg("ann@example.com", "Annie", h, h.m_browser);
         QCOMPARE(dlg.windowTitle(), "User Info");
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
@@ -93,7 +86,7 @@ private slots:
         QCOMPARE(dlg.FieldText(Field::NetworkStatus),
                  "Currently logged on since " + date + ".\n\nAway message:\nout to lunch");
         dlg.GoButton()->click();
-        QCOMPARE(h.m_listOpened, QStringList{"www.example.com/ann"});
+        QCOMPARE(h.m_browser.m_listOpened, QStringList{"http://www.example.com/ann"});
         // Showing again asks nothing more.
         dlg.hide();
         dlg.show();
@@ -104,8 +97,8 @@ private slots:
     void userInfoCancelled()
     {
         InfoHarness h;
-        h.m_bAnswer = false;
-        CUserInfoDlg dlg("ann@example.com", "Annie", h.Services());
+        h.m_bWaitAnswered = false;
+        CUserInfoDlg dlg("ann@example.com", "Annie", h, h.m_browser);
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
         QVERIFY(done.wait(5000));
@@ -133,11 +126,11 @@ private slots:
         QFETCH(QString, gender);
         QFETCH(int, age);
         InfoHarness h;
-        h.m_info = CUserProfile();
-        h.m_info.m_strEmail = "ann@example.com";
-        h.m_info.m_strGender = gender;
-        h.m_info.m_nAge = age;
-        CUserInfoDlg dlg("ann@example.com", "Ann", h.Services());
+        h.m_lastInfo = CUserProfile();
+        h.m_lastInfo.m_strEmail = "ann@example.com";
+        h.m_lastInfo.m_strGender = gender;
+        h.m_lastInfo.m_nAge = age;
+        CUserInfoDlg dlg("ann@example.com", "Ann", h, h.m_browser);
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
         QVERIFY(done.wait(5000));
@@ -149,7 +142,7 @@ private slots:
     void userInfoFieldsDoNotLookEditable()
     {
         InfoHarness h;
-        CUserInfoDlg dlg("ann@example.com", "Ann", h.Services());
+        CUserInfoDlg dlg("ann@example.com", "Ann", h, h.m_browser);
         for (int i = 0; i < int(Field::Count); ++i) {
             QWidget* w = dlg.FieldWidget(Field(i));
             QVERIFY(w);
@@ -175,18 +168,12 @@ private slots:
         CUserProfile other = Profile();
         other.m_strEmail = "bob@example.com";
         other.m_strNickname = "Bob";
-        int waits = 0;
-        UserInfoServices s = h.Services();
-        s.lastInfo = [&] { return waits == 1 ? other : h.m_info; };
-        s.runWaitDialog = [&] {
-            ++waits;
-            return true;
-        };
-        CUserInfoDlg dlg("ANN@example.com", "Annie", std::move(s));
+        h.m_listInfos = {other, Profile()};
+        CUserInfoDlg dlg("ANN@example.com", "Annie", h, h.m_browser);
         QSignalSpy done(&dlg, &CUserInfoDlg::loadFinished);
         dlg.show();
         QVERIFY(done.wait(5000));
-        QCOMPARE(waits, 2);
+        QCOMPARE(h.m_nWaits, 2);
         QCOMPARE(h.m_listSent.size(), 2);
         QCOMPARE(dlg.FieldText(Field::Nickname), "Ann");
     }

@@ -1,7 +1,7 @@
 // The contact list editor's working copy and its pending changes: what the five messages carry
 // after a series of edits, what the model holds after OK, and the edits that are refused.
 
-#include "ContactFixtures.h"
+#include "ClientFakes.h"
 
 #include "contacts/ContactList.h"
 #include "contacts/editor/AddNamesList.h"

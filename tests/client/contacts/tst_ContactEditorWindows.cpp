@@ -2,7 +2,7 @@
 // the auto-scroll, Add group / Add names / Delete, the two kinds of Select Group, Notify Friends,
 // and the windows of group exchange.
 
-#include "ContactFixtures.h"
+#include "ClientFakes.h"
 #include "EditorFixtures.h"
 
 #include "contacts/ContactList.h"

@@ -4,7 +4,7 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/ContactListCtrl.h"
+#include "contacts/widgets/ContactListCtrl.h"
 #include "ui/IconMenu.h"
 #include "ui/IconTextButton.h"
 
@@ -37,8 +37,8 @@ struct Pane : ContactWorld
         Contact("Work", "bob@example.com", "Bobby");
         Contact("Work", "me@example.com", "Me", true);
         m_list.BlockContact("cat@example.com", false);
-        m_pPane = std::make_unique<CContactListCtrl>(&m_list, &m_session, &m_ui);
-        m_pPane->SetCommandHooks(m_hooks.Make());
+        m_pCommands = std::make_unique<CContactCommands>(m_list, m_session, m_ui, m_browser);
+        m_pPane = std::make_unique<CContactListCtrl>(&m_list, m_pCommands.get());
         m_pPane->resize(240, 420);
         m_pPane->show();
         m_session.m_listSent.clear();
@@ -101,6 +101,7 @@ struct Pane : ContactWorld
         QDropEvent drop(QPointF(pos), Qt::CopyAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(m_pPane.get(), &drop);
     }
+    std::unique_ptr<CContactCommands> m_pCommands;
     std::unique_ptr<CContactListCtrl> m_pPane;
 };
 

@@ -2,13 +2,14 @@
 // other's row changes as the other signs on, goes away and comes back, is blocked and signs
 // off; the row's tooltip is the address; "View Info" shows the other's profile.
 
+#include "ContactFixtures.h"
 #include "ServerProcess.h"
 #include "ServerTestClient.h"
 #include "SessionFixture.h"
 
 #include "Packet.h"
-#include "contacts/ContactListCtrl.h"
-#include "messaging/UserInfoDlg.h"
+#include "contacts/widgets/ContactListCtrl.h"
+#include "contacts/widgets/UserInfoDlg.h"
 
 #include <QtTest>
 
@@ -19,14 +20,30 @@ namespace {
 const QString kPassword = QStringLiteral("s3cret pass");
 constexpr int kLongWaitMs = 30000;
 
+// "View Info" opens the user information window over the pane, as the program does.
+class InfoOpeningUi : public RecordingCommandUi
+{
+public:
+    InfoOpeningUi(ISessionLink& session, QWidget*& owner) : m_session(session), m_owner(owner) {}
+    void ViewInfo(const QString& email, const QString& nickname) override
+    {
+        auto* dlg = new CUserInfoDlg(email, nickname, m_session, m_browser, m_owner);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        dlg->show();
+    }
+
+private:
+    ISessionLink& m_session;
+    QWidget*& m_owner;
+    RecordingBrowser m_browser;
+};
+
 struct User
 {
     explicit User(const QString& address) : email(address), h(SessionHarness::ManualTimings())
     {
-        pane = std::make_unique<CContactListCtrl>(&h.m_contacts, &h.Session());
-        ContactCommandHooks hooks;
-        hooks.runWaitDialog = [this] { return h.m_ui.RunWaitDialog(); };
-        pane->SetCommandHooks(std::move(hooks));
+        pane = std::make_unique<CContactListCtrl>(&h.m_contacts, &commands);
+        owner = pane.get();
         // Side by side, as on a desktop: the pointer over one pane is not over the other.
         static int s_nLeft = 0;
         pane->setGeometry(s_nLeft, 0, 240, 400);
@@ -50,6 +67,10 @@ struct User
 
     QString email;
     SessionHarness h;
+    QWidget* owner = nullptr;
+    InfoOpeningUi ui{h.Session(), owner};
+    RecordingBrowser browser;
+    CContactCommands commands{h.m_contacts, h.Session(), ui, browser};
     std::unique_ptr<CContactListCtrl> pane;
 };
 

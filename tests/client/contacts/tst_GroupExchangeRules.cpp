@@ -1,7 +1,7 @@
 // Group exchange and name check rules: SENDGROUP out and in, the question, the confirmations,
 // the additions a received group makes, and how a name check answer is read.
 
-#include "ContactFixtures.h"
+#include "ClientFakes.h"
 
 #include "contacts/ContactList.h"
 #include "contacts/editor/GroupExchange.h"

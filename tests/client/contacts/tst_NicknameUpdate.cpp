@@ -3,7 +3,7 @@
 
 #include "ContactFixtures.h"
 
-#include "contacts/NicknameUpdate.h"
+#include "contacts/commands/NicknameUpdate.h"
 
 #include <QTest>
 
@@ -46,14 +46,12 @@ void TestNicknameUpdate::renamesEveryEntryAndStoresIt()
     answer.AddHeader(QStringLiteral("me@example.com"), QStringLiteral("CHANGENICKNAME"));
     answer.AddStringParam(email);
     answer.AddStringParam(QStringLiteral("Robert"));
-    QStringList posted;
-    int waitsClosed = 0;
-    NicknameUpdate::OnChangeNickname(
-        answer, w.m_list, [&](const Packet& p) { posted << PacketLine(p); },
-        [&] { ++waitsClosed; });
+    const CNicknameUpdate update(w.m_session, w.m_list);
+    QVERIFY(w.m_session.Deliver(answer)); // the handler is installed on the session
 
-    QCOMPARE(posted, QStringList{sent});
-    QCOMPARE(waitsClosed, 1);
+    QCOMPARE(w.m_session.m_listSent, QStringList{sent});
+    QCOMPARE(w.m_session.m_listQueueStatus, QList<int>{1});
+    QCOMPARE(w.m_session.m_nWaitsClosed, 1);
     // Every entry of the contact, the Offline Users one included, carries the new nickname.
     for (const ContactEntry* entry : w.m_list.EntriesOf(email))
         QCOMPARE(entry->m_strNickname, QStringLiteral("Robert"));

@@ -3,23 +3,17 @@
 
 #include "SessionFixture.h"
 
-#include "messaging/LogDlg.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessagingWindows.h"
-#include "messaging/SendMessageDlg.h"
-#include "shell/BrowserLauncher.h"
+#include "messaging/widgets/LogDlg.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "messaging/widgets/SendMessageDlg.h"
+#include "core/BrowserLauncher.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 
 namespace {
-
-class NoBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl&) override { return true; }
-};
 
 bool Save(QWidget& window, const QString& path)
 {
@@ -54,8 +48,11 @@ int main(int argc, char** argv)
         h.m_contacts.AddContact(QStringLiteral("Friends"), QLatin1String(email),
                                 QLatin1String(nick));
     }
-    NoBrowser browser;
-    CMessagingWindows windows({h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser});
+    RecordingBrowser browser;
+    CMessagingWindows windows({*h.m_pSettings, browser});
+    CMessagingController controller(
+        {h.Session(), h.m_contacts, h.m_ui, windows, h.m_sounds, *h.m_pSettings});
+    windows.Attach(controller, h.Session());
     bool ok = true;
 
     CSendMessageDlg* composer = windows.OpenComposer(
@@ -65,16 +62,14 @@ int main(int argc, char** argv)
          {QStringLiteral("carol@example.com"), QStringLiteral("Carol")}});
     ok &= Save(*composer, out.filePath(QStringLiteral("composer.png")));
 
-    MessageWindowData data{bob,
-                           QStringLiteral("Bob (bob@example.com)"),
-                           {QStringLiteral("1"), QStringLiteral("Out sailing this weekend"),
-                            QStringLiteral("Sure! Friday works.\nThe menu is at "
-                                           "http://www.example.org/menu and the map at "
-                                           "www.example.org/map."),
-                            MakeReplyQuote(QStringLiteral("Lunch at noon?"))},
-                           QDateTime(QDate(2026, 12, 18), QTime(12, 5)),
-                           0,
-                           true};
+    const MessageWindowData data = controller.WindowData(
+        bob,
+        {QStringLiteral("1"), QStringLiteral("Out sailing this weekend"),
+         QStringLiteral("Sure! Friday works.\nThe menu is at "
+                        "http://www.example.org/menu and the map at "
+                        "www.example.org/map."),
+         MakeReplyQuote(QStringLiteral("Lunch at noon?"))},
+        QDateTime(QDate(2026, 12, 18), QTime(12, 5)), 0, true);
     auto* message = new CMessageDlg(windows, data);
     message->ShowPlaced();
     ok &= Save(*message, out.filePath(QStringLiteral("message-window.png")));

@@ -5,8 +5,8 @@
 
 #include "MessagingWire.h"
 
-#include "messaging/MessagingWindows.h"
-#include "shell/BrowserLauncher.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "core/BrowserLauncher.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -15,22 +15,14 @@
 #include <functional>
 #include <memory>
 
-class RecordingBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        m_listOpened << url.toString();
-        return true;
-    }
-    QStringList m_listOpened;
-};
-
 struct WindowsWire : SignedOnSession
 {
     RecordingBrowser browser;
-    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
+    CMessagingWindows windows{{*h.m_pSettings, browser}};
+    CMessagingController controller{
+        {h.Session(), h.m_contacts, h.m_ui, windows, h.m_sounds, *h.m_pSettings}};
 
+    WindowsWire() { windows.Attach(controller, h.Session()); }
     ~WindowsWire()
     {
         QList<QPointer<QWidget>> windows;

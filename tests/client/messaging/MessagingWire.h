@@ -123,6 +123,6 @@ struct MessagingWire : SignedOnSession
 {
     RecordingMessagingUi ui;
     QDateTime m_now = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30));
-    CMessagingController controller{{h.Session(), h.m_ui, ui, h.m_sounds, *h.m_pSettings,
-                                     [this] { return m_now; }, QTimeZone::utc()}};
+    CMessagingController controller{{h.Session(), h.m_contacts, h.m_ui, ui, h.m_sounds,
+                                     *h.m_pSettings, [this] { return m_now; }, QTimeZone::utc()}};
 };

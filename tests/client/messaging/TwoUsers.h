@@ -9,9 +9,9 @@
 #include "SessionFixture.h"
 
 #include "Packet.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessagingWindows.h"
-#include "shell/BrowserLauncher.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "core/BrowserLauncher.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -21,16 +21,13 @@ namespace TwoUsers {
 const QString kPassword = QStringLiteral("pass word 1");
 constexpr int kWaitMs = 30000;
 
-class NoBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl&) override { return true; }
-};
-
 // One user: an account whose group "Friends" holds the other, a session and its windows.
 struct Person
 {
-    explicit Person(const QString& address) : email(address) {}
+    explicit Person(const QString& address) : email(address)
+    {
+        windows.Attach(controller, h.Session());
+    }
 
     // Registers the account and puts the contact in its group "Friends".
     bool Register(const ServerProcess& server, const QString& contact) const
@@ -84,8 +81,10 @@ struct Person
 
     QString email;
     SessionHarness h{SessionHarness::ManualTimings()};
-    NoBrowser browser;
-    CMessagingWindows windows{{h.Session(), h.m_ui, h.m_sounds, *h.m_pSettings, browser}};
+    RecordingBrowser browser;
+    CMessagingWindows windows{{*h.m_pSettings, browser}};
+    CMessagingController controller{
+        {h.Session(), h.m_contacts, h.m_ui, windows, h.m_sounds, *h.m_pSettings}};
     QStringList tray; // senders the tray blinks for
 };
 

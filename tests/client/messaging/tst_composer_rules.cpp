@@ -22,8 +22,6 @@ private slots:
     void validation_data();
     void validation();
     void messageLimit();
-    void composerPositionStaysOnScreen_data();
-    void composerPositionStaysOnScreen();
     void offlineQuestion();
     void sendToManyCarriesAddressesThenBody();
     void ownAddressGetsNoPendingMark();
@@ -146,23 +144,6 @@ void TestComposerRules::messageLimit()
     QCOMPARE(kMaxMessageLength, 1500);
     QVERIFY(!ExceedsMessageLimit(1500));
     QVERIFY(ExceedsMessageLimit(1501));
-}
-
-void TestComposerRules::composerPositionStaysOnScreen_data()
-{
-    QTest::addColumn<QPoint>("saved");
-    QTest::addColumn<QPoint>("placed");
-    QTest::newRow("inside") << QPoint(100, 200) << QPoint(100, 200);
-    QTest::newRow("negative") << QPoint(-50, -1) << QPoint(0, 0);
-    QTest::newRow("past the edges") << QPoint(5000, 900) << QPoint(1255, 743);
-    QTest::newRow("on the limit") << QPoint(1255, 743) << QPoint(1255, 743);
-}
-
-void TestComposerRules::composerPositionStaysOnScreen()
-{
-    QFETCH(QPoint, saved);
-    QFETCH(QPoint, placed);
-    QCOMPARE(ClampComposerPosition(saved, QSize(1280, 768)), placed);
 }
 
 void TestComposerRules::offlineQuestion()

@@ -159,7 +159,7 @@ void TestLogRules::senderTexts()
     const auto sent = Record(kMe, QStringLiteral("ann@x"), QStringLiteral("2"), QString(), At(2));
     QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), QStringLiteral("Ann")),
              QStringLiteral("Ann (ann@x)"));
-    QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), QString()), QStringLiteral("ann@x"));
+    QCOMPARE(LogSenderText(*received, QStringLiteral("Me"), std::nullopt), QStringLiteral("ann@x"));
     QCOMPARE(LogSenderText(*sent, QStringLiteral("Me"), QStringLiteral("Ann")),
              QStringLiteral("Me"));
 }

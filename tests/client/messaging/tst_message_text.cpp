@@ -223,8 +223,10 @@ void TestMessageText::sendersAndCaptions()
 {
     QCOMPARE(MakeSenderDisplay(QStringLiteral("ann@x"), QStringLiteral("Ann")),
              QStringLiteral("Ann (ann@x)"));
-    QCOMPARE(MessagingText::FromCaption(MakeSenderDisplay(QStringLiteral("zed@y"), QString())),
+    QCOMPARE(MessagingText::FromCaption(MakeSenderDisplay(QStringLiteral("zed@y"), std::nullopt)),
              QStringLiteral("From: zed@y"));
+    // A contact is named with its nickname and address even when the nickname is empty.
+    QCOMPARE(MakeSenderDisplay(QStringLiteral("ann@x"), QString()), QStringLiteral(" (ann@x)"));
     QCOMPARE(ConferenceNicknameFor(QStringLiteral("ann@x"), QStringLiteral("Ann")),
              QStringLiteral("Ann"));
     QCOMPARE(ConferenceNicknameFor(QStringLiteral("zed@y"), QString()), QStringLiteral("zed"));

@@ -299,7 +299,7 @@ void TestMessagingController::composerThroughSessionMarksPendingAndLogs()
     QVERIFY(w.SignOn());
     w.ui.m_bShowLogs = false;
     w.controller.OpenLog(MW::kBob, QStringLiteral("Bob"));
-    AnsweringComposerHost host(w.controller);
+    AnsweringComposerHost host(w.h.Session(), w.controller);
     const RecipientList contacts = host.AllContacts();
     QCOMPARE(contacts.size(), 2);
     CComposer composer(host, contacts, false);

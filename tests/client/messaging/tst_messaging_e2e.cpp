@@ -4,10 +4,10 @@
 
 #include "TwoUsers.h"
 
-#include "messaging/LogDlg.h"
+#include "messaging/widgets/LogDlg.h"
 #include "messaging/LogRules.h"
-#include "messaging/MessageTextView.h"
-#include "messaging/SendMessageDlg.h"
+#include "messaging/widgets/MessageTextView.h"
+#include "messaging/widgets/SendMessageDlg.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -30,8 +30,10 @@ private Q_SLOTS:
     {
         Person ann(QStringLiteral("ann@example.org"));
         Person bob(QStringLiteral("bob@example.org"));
-        bob.windows.SetHeldMessageHooks([&](const QString& e) { bob.tray.append(e); },
-                                        [&](const QString& e) { bob.tray.removeAll(e); });
+        QObject::connect(&bob.windows, &CMessagingWindows::heldMessageNoted,
+                         [&](const QString& e) { bob.tray.append(e); });
+        QObject::connect(&bob.windows, &CMessagingWindows::heldMessageCleared,
+                         [&](const QString& e) { bob.tray.removeAll(e); });
         QVERIFY(ann.Register(m_server, bob.email));
         QVERIFY(bob.Register(m_server, ann.email));
         QVERIFY(ann.SignOn(m_server));

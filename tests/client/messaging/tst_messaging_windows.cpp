@@ -3,17 +3,18 @@
 
 #include "MessagingWindowsWire.h"
 
-#include "messaging/ContactCheckList.h"
-#include "messaging/FindDlg.h"
-#include "messaging/LogDlg.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessageTextView.h"
+#include "messaging/widgets/ContactCheckList.h"
+#include "messaging/widgets/FindDlg.h"
+#include "messaging/widgets/LogDlg.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
-#include "messaging/MessagingWindows.h"
+#include "core/BrowserLauncher.h"
 #include "messaging/MessagingTexts.h"
-#include "messaging/OnlineUsersDlg.h"
-#include "messaging/SendMessageDlg.h"
-#include "shell/BrowserLauncher.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "messaging/widgets/OnlineUsersDlg.h"
+#include "messaging/widgets/SendMessageDlg.h"
+#include "ui/BaseDlg.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
 
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -78,6 +80,8 @@ class TestMessagingWindows : public QObject
 private slots:
     void composerCancelWithdrawsTheNotice();
     void composerSendsAndRemembersItsPlace();
+    void packetsOfOneReadAreHandledInTurn_data();
+    void packetsOfOneReadAreHandledInTurn();
     void composerRefusesTextPastTheLimit();
     void composerKeepsTheMessageWhileNotConnected();
     void messageWindowShowsAndAnswers();
@@ -128,8 +132,10 @@ void TestMessagingWindows::composerSendsAndRemembersItsPlace()
         w.windows.OpenComposer({}, MakeReplyQuote(QStringLiteral(" hi ")),
                                {{WW::kBob, QStringLiteral("Bob")},
                                 {QStringLiteral("zed@example.com"), QStringLiteral("Zed")}});
-    const QSize screen = composer->screen()->geometry().size();
-    QCOMPARE(composer->frameGeometry().topLeft(), QPoint(screen.width() - 25, 40));
+    // Kept whole on the screen.
+    const QRect screen = composer->screen()->availableGeometry();
+    QCOMPARE(composer->frameGeometry().topLeft(),
+             QPoint(screen.x() + screen.width() - composer->frameGeometry().width(), 40));
     QCOMPARE(composer->size(), QSize(400, 300));
     QVERIFY(composer->QuotedBox()->isVisible());
     QVERIFY(composer->QuotedBox()->geometry().bottom() <
@@ -162,6 +168,56 @@ void TestMessagingWindows::composerSendsAndRemembersItsPlace()
     QCOMPARE(next->frameGeometry().topLeft(), QPoint(30, 50));
     QCOMPARE(next->size(), QSize(420, 320));
     QVERIFY(next->SendIfOfflineBox()->isChecked());
+}
+
+void TestMessagingWindows::packetsOfOneReadAreHandledInTurn_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("error") << QStringLiteral("ERROR");
+    QTest::newRow("kill") << QStringLiteral("KILL");
+}
+
+void TestMessagingWindows::packetsOfOneReadAreHandledInTurn()
+{
+    // A message and a second packet whose handler opens a modal box arrive in one read: the
+    // message's window and receipt come first, and the open box holds neither up.
+    QFETCH(QString, second);
+    WW w;
+    QVERIFY(w.SignOn());
+    // As the program wires it: the windows' moves and resizes drain the session's mailbox.
+    CBaseDlg::SetMailboxDrain([&w] { w.h.Session().DrainNotifications(); });
+    const auto unwire = qScopeGuard([] { CBaseDlg::SetMailboxDrain({}); });
+    const int connection = w.server.ConnectionCount() - 1;
+    const int seen = w.server.PacketCount();
+    int windowsWhileBoxOpen = -1;
+    const Packet* receiptWhileBoxOpen = nullptr;
+    w.h.m_ui.m_fnWhileBoxOpen = [&](const QString&) {
+        windowsWhileBoxOpen = int(OpenWindows<CMessageDlg>().size());
+        receiptWhileBoxOpen = w.server.WaitForCommand(QStringLiteral("MESSAGERECEIVED"), seen);
+    };
+    QByteArray bytes;
+    SignedOnSession::Message(WW::kBob, QStringLiteral("id9"), QStringLiteral("hi"))
+        ->MakeBuffer(bytes);
+    QByteArray more;
+    ServerPacket(second).Str(QStringLiteral("Something went wrong.")).Get().MakeBuffer(more);
+    w.server.SendRaw(bytes + more);
+
+    QTRY_COMPARE(w.h.m_ui.m_listMessages, QStringList{QStringLiteral("Something went wrong.")});
+    QTRY_VERIFY(windowsWhileBoxOpen >= 0);
+    QCOMPARE(windowsWhileBoxOpen, 1);
+    QVERIFY(receiptWhileBoxOpen);
+    QCOMPARE(StringParams(*receiptWhileBoxOpen), QStringList{QStringLiteral("id9")});
+    int at = seen;
+    while (w.server.PacketAt(at) != receiptWhileBoxOpen)
+        ++at;
+    // On the connection the message came on, so before KILL closed it.
+    QCOMPARE(w.server.PacketConnection(at), connection);
+    if (second == QStringLiteral("KILL")) {
+        QVERIFY(!w.h.Session().IsSignedOn());
+        QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
+    } else {
+        QVERIFY(w.h.Session().IsSignedOn());
+    }
 }
 
 void TestMessagingWindows::composerRefusesTextPastTheLimit()
@@ -406,7 +462,7 @@ void TestMessagingWindows::signOffWhileLogLoads()
     // then ends too.
     w.Answer(QStringLiteral("REQUESTLOG"),
              [] { return ServerPacket(QStringLiteral("KILL")).Take(); });
-    QObject::connect(&w.h.Session(), &CSessionWnd::sessionEnded, &w.windows, [&w] {
+    QObject::connect(&w.h.Session().Events(), &CSessionEvents::sessionEnded, &w.windows, [&w] {
         QMetaObject::invokeMethod(
             &w.windows, [&w] { w.h.m_ui.CloseWaitDialog(); }, Qt::QueuedConnection);
     });

@@ -21,6 +21,14 @@ void RecordingUi::SetStatus(const QString& text, bool scroll, int revertMs)
 void RecordingUi::ShowMessage(const QString& text)
 {
     m_listMessages.append(text);
+    if (!m_fnWhileBoxOpen)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [this, &loop, text] {
+        m_fnWhileBoxOpen(text);
+        loop.quit();
+    });
+    loop.exec();
 }
 
 std::optional<LoginAnswer> RecordingUi::AskLogin(const LoginRequest& request)
@@ -84,28 +92,6 @@ QStringList RecordingUi::StatusTexts() const
     for (const StatusRecord& record : m_listStatus)
         texts.append(record.text);
     return texts;
-}
-
-// --- MemorySecretStore -----------------------------------------------------------------------
-
-void MemorySecretStore::ReadSecret(const QString& name, ReadDone done)
-{
-    const auto it = m_secrets.constFind(name);
-    if (it == m_secrets.constEnd())
-        done(Status::NotFound, QString());
-    else
-        done(Status::Ok, it.value());
-}
-
-void MemorySecretStore::WriteSecret(const QString& name, const QString& secret, Done done)
-{
-    m_secrets.insert(name, secret);
-    done(Status::Ok);
-}
-
-void MemorySecretStore::DeleteSecret(const QString& name, Done done)
-{
-    done(m_secrets.remove(name) ? Status::Ok : Status::NotFound);
 }
 
 // --- SessionHarness --------------------------------------------------------------------------

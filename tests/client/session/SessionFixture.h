@@ -3,14 +3,16 @@
 // Recording fakes for everything the session reaches outside itself, and a harness that puts a
 // session together with them, a contact list and a settings store in a temporary folder.
 
+#include "ClientFakes.h"
+
 #include "contacts/ContactList.h"
-#include "session/IdleSampler.h"
-#include "session/SessionClock.h"
+#include "core/IdleSampler.h"
+#include "core/SessionClock.h"
 #include "session/SessionUi.h"
 #include "session/SessionWnd.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SettingsStore.h"
-#include "shell/SoundPlayer.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
+#include "core/SoundPlayer.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +58,9 @@ public:
 
     QList<StatusRecord> m_listStatus;
     QStringList m_listMessages;
+    // When set, a box runs a modal loop as the real ones do: this runs inside it, from the
+    // loop, and the user closes the box when it returns.
+    std::function<void(const QString& text)> m_fnWhileBoxOpen;
     QList<LoginRequest> m_listLoginRequests;
     QList<LoginAnswer> m_listLoginAnswers; // none left, or an empty address: the user cancels
     int m_nMainWindowShown = 0;
@@ -74,45 +80,6 @@ public:
     QString m_strFont;
     int m_nFontSize = 0;
     QList<SessionWindow> m_listClosed;
-};
-
-// A keyring that answers at once.
-class MemorySecretStore : public ISecretStore
-{
-public:
-    void ReadSecret(const QString& name, ReadDone done) override;
-    void WriteSecret(const QString& name, const QString& secret, Done done) override;
-    void DeleteSecret(const QString& name, Done done) override;
-
-    QHash<QString, QString> m_secrets;
-};
-
-class RecordingSoundPlayer : public ISoundPlayer
-{
-public:
-    void PlayFile(const QString& path) override { m_listPlayed.append(path); }
-    void Beep() override { m_listPlayed.append(QStringLiteral("beep")); }
-    QStringList m_listPlayed;
-};
-
-class FakeIdleSampler : public IIdleSampler
-{
-public:
-    IdleSample Sample() override
-    {
-        IdleSample s{m_ptPointer, m_bKey};
-        m_bKey = false; // a press counts once
-        return s;
-    }
-    QPoint m_ptPointer;
-    bool m_bKey = false;
-};
-
-class FakeClock : public ISessionClock
-{
-public:
-    qint64 NowSecs() const override { return m_nNow; }
-    qint64 m_nNow = 1000000;
 };
 
 // A session with fakes around it. Timers that tests drive by hand get long periods.

@@ -225,7 +225,7 @@ void TestSessionDispatch::killWithoutTextIsSilent()
 
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("kill")).Str(QStringLiteral("Signed on elsewhere.")).Take());
-    QCOMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("Signed on elsewhere.")});
+    QTRY_COMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("Signed on elsewhere.")});
     QVERIFY(h.m_ui.m_listLoginRequests.isEmpty());
 }
 
@@ -235,7 +235,7 @@ void TestSessionDispatch::errorShowsTheServerText()
     const int statusBefore = int(h.m_ui.m_listStatus.size());
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("error")).Str(QStringLiteral("No such user.")).Take());
-    QCOMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("No such user.")});
+    QTRY_COMPARE(h.m_ui.m_listMessages, QStringList{QStringLiteral("No such user.")});
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
 }
 
@@ -278,7 +278,7 @@ void TestSessionDispatch::loginShowsNicknameAndPlaysSound()
         ServerPacket(QStringLiteral("login"), QStringLiteral("eve@example.com")).Take());
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusCount);
 
-    QSignalSpy offline(&h.Session(), &CSessionWnd::contactSignedOff);
+    QSignalSpy offline(&h.Session().Events(), &CSessionEvents::contactSignedOff);
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("logoff"), QStringLiteral("bob@example.com")).Take());
     QCOMPARE(h.m_ui.m_listStatus.last().text, QStringLiteral("Bob logged out. . ."));

@@ -1,15 +1,18 @@
 #pragma once
 
-// What the main window and its dialogs need around them in tests: a settings store in a
-// private config home, a keyring in memory, a silent sound player, a browser that records, and
-// a way to answer modal windows as a user would.
+// What the main window and its dialogs need around them in tests: the client composed as the
+// program composes it, over a settings store in a private config home, a keyring in memory, a
+// silent sound player, a browser that records and a still pointer; and a way to answer modal
+// windows as a user would.
 
-#include "shell/BrowserLauncher.h"
-#include "shell/MainDlg.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SecretStore.h"
-#include "shell/SettingsStore.h"
-#include "shell/SoundPlayer.h"
+#include "ClientFakes.h"
+
+#include "app/QuorvantisClient.h"
+#include "app/widgets/WidgetUi.h"
+#include "contacts/ContactList.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
+#include "shell/widgets/MainDlg.h"
 
 #include <QApplication>
 #include <QHash>
@@ -21,48 +24,6 @@
 
 #include <functional>
 #include <memory>
-
-class MemorySecretStore : public ISecretStore
-{
-public:
-    void ReadSecret(const QString& name, ReadDone done) override
-    {
-        if (m_secrets.contains(name))
-            done(Status::Ok, m_secrets.value(name));
-        else
-            done(Status::NotFound, QString());
-    }
-    void WriteSecret(const QString& name, const QString& secret, Done done) override
-    {
-        m_secrets.insert(name, secret);
-        done(Status::Ok);
-    }
-    void DeleteSecret(const QString& name, Done done) override
-    {
-        m_secrets.remove(name);
-        done(Status::Ok);
-    }
-    QHash<QString, QString> m_secrets;
-};
-
-class SilentSoundPlayer : public ISoundPlayer
-{
-public:
-    void PlayFile(const QString& path) override { m_listPlayed.append(path); }
-    void Beep() override { m_listPlayed.append(QStringLiteral("<beep>")); }
-    QStringList m_listPlayed;
-};
-
-class RecordingBrowser : public IBrowserLauncher
-{
-public:
-    bool OpenUrl(const QUrl& url) override
-    {
-        m_listOpened.append(url);
-        return true;
-    }
-    QList<QUrl> m_listOpened;
-};
 
 // Runs action on the next modal window of type T once it is up (and outside the timer's own
 // slot, so the action may open further modal windows).
@@ -98,18 +59,28 @@ public:
 
     CMainDlg& Make()
     {
-        m_pMain = std::make_unique<CMainDlg>(
+        m_pUi.reset();
+        m_pClient.reset();
+        m_pUi = std::make_unique<CWidgetUi>(
             MainDlgServices{*m_pSettings, m_sounds, m_browser, *m_pPassword});
-        return *m_pMain;
+        m_pClient = std::make_unique<CQuorvantisClient>(
+            ClientServices{*m_pSettings, *m_pPassword, m_sounds, m_browser, m_sampler, m_clock},
+            *m_pUi);
+        m_pUi->Attach(*m_pClient);
+        return *m_pUi->MainWindow();
     }
-    CMainDlg& Main() { return *m_pMain; }
+    CMainDlg& Main() { return *m_pUi->MainWindow(); }
     CSettingsStore& Settings() { return *m_pSettings; }
 
     QTemporaryDir m_dir;
     std::unique_ptr<CSettingsStore> m_pSettings;
     MemorySecretStore m_keyring;
     std::unique_ptr<CRememberedPassword> m_pPassword;
-    SilentSoundPlayer m_sounds;
+    RecordingSoundPlayer m_sounds;
     RecordingBrowser m_browser;
-    std::unique_ptr<CMainDlg> m_pMain;
+    FakeIdleSampler m_sampler;
+    CSystemClock m_clock;
+    // The windows go before the core object they use.
+    std::unique_ptr<CQuorvantisClient> m_pClient;
+    std::unique_ptr<CWidgetUi> m_pUi;
 };

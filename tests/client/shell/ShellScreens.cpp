@@ -8,9 +8,9 @@
 #include "ServerProcess.h"
 
 #include "session/SessionWnd.h"
-#include "shell/LoginDlg.h"
-#include "shell/NewUserDlg.h"
-#include "shell/WelcomeDlg.h"
+#include "shell/widgets/LoginDlg.h"
+#include "shell/widgets/NewUserDlg.h"
+#include "shell/widgets/WelcomeDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

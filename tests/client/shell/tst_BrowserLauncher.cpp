@@ -1,8 +1,8 @@
 // Opening pages: web addresses reach the launcher whole, as one address; anything else does
 // not reach it at all.
 
-#include "shell/AppInfo.h"
-#include "shell/BrowserLauncher.h"
+#include "core/AppInfo.h"
+#include "core/BrowserLauncher.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The command line: the options, their values, and what is refused.
 
-#include "shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QDir>
 #include <QTest>

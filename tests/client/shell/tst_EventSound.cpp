@@ -1,6 +1,6 @@
 // Sound events: switch keys, sound keys used unchanged, shipped fall-back and the beep.
 
-#include "shell/EventSound.h"
+#include "core/EventSound.h"
 
 #include <QDir>
 #include <QFile>

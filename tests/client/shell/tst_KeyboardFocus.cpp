@@ -3,25 +3,27 @@
 // has the default button a user expects; Tab in a message field moves on instead of typing.
 
 #include "MessagingWindowsWire.h"
+#include "app/QuorvantisClient.h"
+#include "app/widgets/WidgetUi.h"
 
-#include "contacts/ContactListCtrl.h"
-#include "messaging/AlertDlg.h"
-#include "messaging/AwayConfirmDlg.h"
-#include "messaging/FindDlg.h"
-#include "messaging/LogDlg.h"
+#include "contacts/widgets/ContactListCtrl.h"
+#include "contacts/widgets/AlertDlg.h"
+#include "contacts/widgets/AwayConfirmDlg.h"
+#include "messaging/widgets/FindDlg.h"
+#include "messaging/widgets/LogDlg.h"
 #include "messaging/LogRules.h"
-#include "messaging/MessageDlg.h"
-#include "messaging/MessagingWindows.h"
-#include "messaging/OnlineUsersDlg.h"
-#include "messaging/SendMessageDlg.h"
-#include "messaging/UserInfoDlg.h"
-#include "shell/AboutDlg.h"
-#include "shell/BrowserLauncher.h"
-#include "shell/ChangePasswordDlg.h"
-#include "shell/LoginDlg.h"
-#include "shell/MainDlg.h"
-#include "shell/NewUserDlg.h"
-#include "shell/WelcomeDlg.h"
+#include "messaging/widgets/MessageDlg.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "messaging/widgets/OnlineUsersDlg.h"
+#include "messaging/widgets/SendMessageDlg.h"
+#include "contacts/widgets/UserInfoDlg.h"
+#include "shell/widgets/AboutDlg.h"
+#include "core/BrowserLauncher.h"
+#include "shell/widgets/ChangePasswordDlg.h"
+#include "shell/widgets/LoginDlg.h"
+#include "shell/widgets/MainDlg.h"
+#include "shell/widgets/NewUserDlg.h"
+#include "shell/widgets/WelcomeDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,13 +43,19 @@ namespace {
 // The program's windows over one signed-on session and the fake server.
 struct Desktop : WindowsWire
 {
-    std::unique_ptr<CMainDlg> main;
+    // The program's own composition for the main window: its screen, then its core object.
+    std::unique_ptr<CQuorvantisClient> core;
+    std::unique_ptr<CWidgetUi> ui;
+    CMainDlg* main = nullptr;
+    RecordingSessionLink unanswered; // a session whose wait the user cancels
     std::unique_ptr<QWidget> owned; // a window made here rather than by the program
 
+    Desktop() { unanswered.m_bWaitAnswered = false; }
     ~Desktop()
     {
         owned.reset();
-        main.reset();
+        ui.reset();
+        core.reset();
     }
 
     template <typename T> T* Own(T* window)
@@ -68,14 +76,20 @@ struct Desktop : WindowsWire
     QWidget* Open(const QString& name)
     {
         if (name == QLatin1String("main window")) {
-            main = std::make_unique<CMainDlg>(
+            ui = std::make_unique<CWidgetUi>(
                 MainDlgServices{*h.m_pSettings, h.m_sounds, browser, h.m_password});
+            core = std::make_unique<CQuorvantisClient>(
+                ClientServices{*h.m_pSettings, h.m_password, h.m_sounds, browser, h.m_sampler,
+                               h.m_clock},
+                *ui);
+            ui->Attach(*core);
+            main = ui->MainWindow();
             main->Contacts().AddGroup(QStringLiteral("Friends"), true);
             main->Contacts().AddContact(QStringLiteral("Friends"), kBob, QStringLiteral("Bob"));
             main->Contacts().SetContactOnline(kBob, false);
             main->resize(220, 500);
             main->show();
-            return main.get();
+            return main;
         }
         if (name == QLatin1String("login"))
             return Own(new CLoginDlg(*h.m_pSettings));
@@ -119,9 +133,7 @@ struct Desktop : WindowsWire
             return Visible<CLogDlg>();
         }
         if (name == QLatin1String("user information")) {
-            UserInfoServices services;
-            services.runWaitDialog = [] { return false; };
-            return Own(new CUserInfoDlg(kBob, QStringLiteral("Bob"), services));
+            return Own(new CUserInfoDlg(kBob, QStringLiteral("Bob"), unanswered, browser));
         }
         if (name == QLatin1String("find"))
             return Own(new CFindDlg(windows));

@@ -1,9 +1,9 @@
 // The keyring store itself. Run plainly, there is no session bus and nothing may be kept;
 // run through with_keyring.sh, a private keyring must keep, return and delete the password.
 
-#include "shell/KeychainSecretStore.h"
-#include "shell/RememberedPassword.h"
-#include "shell/SettingsStore.h"
+#include "app/widgets/KeychainSecretStore.h"
+#include "core/RememberedPassword.h"
+#include "core/SettingsStore.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>

@@ -4,12 +4,12 @@
 #include "MainDlgFixture.h"
 #include "ServerProcess.h"
 
-#include "contacts/ContactListCtrl.h"
+#include "contacts/widgets/ContactListCtrl.h"
 #include "net/SocketThread.h"
 #include "session/SessionWnd.h"
-#include "shell/NewUserDlg.h"
+#include "shell/widgets/NewUserDlg.h"
 #include "shell/ShellTexts.h"
-#include "shell/StatusLine.h"
+#include "shell/widgets/StatusLine.h"
 #include "ui/IconButton.h"
 
 #include <QComboBox>

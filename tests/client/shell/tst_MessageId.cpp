@@ -1,6 +1,6 @@
 // Message ids: fixed 14-digit local time, then a number from 0 to 32767.
 
-#include "shell/MessageId.h"
+#include "core/MessageId.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -2,11 +2,11 @@
 // window, the program ends with the main window, and a missing keyring is told once with the
 // password kept out of every file.
 
-#include "shell/QuorvantisApp.h"
+#include "app/widgets/QuorvantisApp.h"
 
 #include "Packet.h"
 #include "session/SessionWnd.h"
-#include "shell/MainDlg.h"
+#include "shell/widgets/MainDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

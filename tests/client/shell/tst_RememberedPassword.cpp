@@ -1,7 +1,7 @@
 // The remembered password against a fake keyring: kept, read back, forgotten; without a
 // keyring it is not remembered and the caller is told once.
 
-#include "shell/RememberedPassword.h"
+#include "core/RememberedPassword.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The settings store against a private config home: defaults, round trips, the "Users" list
 // and the background-colour rule.
 
-#include "shell/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

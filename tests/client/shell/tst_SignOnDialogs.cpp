@@ -3,12 +3,12 @@
 
 #include "MainDlgFixture.h"
 
-#include "shell/ChangePasswordDlg.h"
-#include "shell/LoginDlg.h"
-#include "shell/NewUserDlg.h"
+#include "shell/widgets/ChangePasswordDlg.h"
+#include "shell/widgets/LoginDlg.h"
+#include "shell/widgets/NewUserDlg.h"
 #include "shell/ShellTexts.h"
-#include "shell/WaitDlg.h"
-#include "shell/WelcomeDlg.h"
+#include "shell/widgets/WaitDlg.h"
+#include "shell/widgets/WelcomeDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The wave player: the shipped sounds are linked into the program and decode as waves; a
 // file that is not a wave gives the default beep instead of silence.
 
-#include "shell/WaveSoundPlayer.h"
+#include "app/widgets/WaveSoundPlayer.h"
 
 #include <QFile>
 #include <QSoundEffect>

@@ -1,7 +1,7 @@
 // The advertising banner: the empty-server rule, the click rule, the fetch from a local HTTP
 // server, replies that are not pictures, and the proxy hand-over.
 
-#include "shell/AniGIF.h"
+#include "shell/widgets/AniGIF.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,10 @@
-// The dialog base: the program icon, the one-time initialisation and the mailbox drain on
-// every move and resize.
+// The dialog base: the program icon, the one-time initialisation, where it opens, and the
+// mailbox drain on every move and resize.
 
 #include "ui/BaseDlg.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -82,6 +84,44 @@ private slots:
         dialog.resize(dialog.width() + 40, dialog.height());
         QTRY_VERIFY(drains >= 1);
         QCOMPARE(deepest, 1);
+    }
+
+    void opensCentredOverItsWindowAndOnScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget owner;
+        owner.resize(200, 300);
+        owner.move(screen.x() + 300, screen.y() + 100);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        CBaseDlg::NoteRecentWindow(&owner);
+
+        ProbeDlg child(&owner);
+        child.resize(100, 50);
+        child.show();
+        QCOMPARE(child.frameGeometry().center(), owner.frameGeometry().center());
+
+        // Without a parent: over the window used last.
+        ProbeDlg loose;
+        loose.resize(120, 60);
+        loose.show();
+        QCOMPARE(loose.frameGeometry().center(), owner.frameGeometry().center());
+
+        // An owner at the screen's edge: the window stays whole on screen.
+        owner.move(screen.x(), screen.y());
+        ProbeDlg wide(&owner);
+        wide.resize(500, 400);
+        wide.show();
+        QCOMPARE(wide.frameGeometry().topLeft(), screen.topLeft());
+
+        // A place given by the opener is kept, pulled back onto the screen.
+        ProbeDlg placed;
+        placed.resize(100, 100);
+        placed.PlaceFrameAt(QPoint(screen.right() + 500, screen.y() + 40));
+        placed.show();
+        QCOMPARE(placed.frameGeometry().topLeft(),
+                 QPoint(screen.x() + screen.width() - placed.frameGeometry().width(),
+                        screen.y() + 40));
     }
 
     void escapeClosesTheDialog()

@@ -1,0 +1,20 @@
+#include "app/QuorvantisClient.h"
+
+#include "app/ClientUi.h"
+
+CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& ui,
+                                     const CSessionWnd::Timings& timings)
+    : m_services(services),
+      m_session(SessionServices{ui.SessionUi(), m_contacts, services.settings, services.password,
+                                services.sounds, services.idleSampler, services.clock},
+                timings),
+      m_messaging(CMessagingController::Services{m_session, m_contacts, ui.SessionUi(),
+                                                 ui.MessagingUi(), services.sounds,
+                                                 services.settings}),
+      m_contactCommands(m_contacts, m_session, ui.ContactCommandUi(), services.browser,
+                        &services.settings),
+      m_nicknameUpdate(m_session, m_contacts)
+{
+}
+
+CQuorvantisClient::~CQuorvantisClient() = default;

@@ -1,0 +1,116 @@
+#include "app/widgets/WidgetUi.h"
+
+#include "app/QuorvantisClient.h"
+#include "core/SettingsStore.h"
+#include "messaging/widgets/MessagingWindows.h"
+#include "messaging/widgets/SendMessageDlg.h"
+#include "shell/widgets/MainDlg.h"
+
+#include <QLoggingCategory>
+
+CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
+    : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
+      m_pMessaging(std::make_unique<CMessagingWindows>(
+          CMessagingWindows::Services{services.settings, services.browser}))
+{
+    SetOwner(m_pMainDlg);
+    QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
+                     [this] { m_pMainDlg = nullptr; });
+    if (const auto rgb = services.settings.BackgroundColour())
+        m_pMessaging->SetBackground(QColor(rgb->red, rgb->green, rgb->blue));
+    // The tray blinks for held messages.
+    QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageNoted, m_pMainDlg,
+                     &CMainDlg::NoteHeldMessage);
+    QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
+                     &CMainDlg::ClearHeldMessage);
+}
+
+CWidgetUi::~CWidgetUi()
+{
+    // The main window first: its pane runs the contact commands, which open these windows.
+    delete m_pMainDlg;
+    m_pMessaging.reset();
+}
+
+void CWidgetUi::Attach(CQuorvantisClient& client)
+{
+    m_pClient = &client;
+    m_pMessaging->Attach(client.Messaging(), client.Session());
+    m_pMainDlg->Attach(client, *m_pMessaging);
+}
+
+ISessionUi& CWidgetUi::SessionUi()
+{
+    return *m_pMainDlg;
+}
+
+IMessagingUi& CWidgetUi::MessagingUi()
+{
+    return *m_pMessaging;
+}
+
+// --- The windows of the contact commands -------------------------------------------------------
+
+bool CWidgetUi::Offers(ContactWindow window) const
+{
+    switch (window) {
+    case ContactWindow::Composer:
+    case ContactWindow::Log:
+    case ContactWindow::UserInfo:
+        return true;
+    case ContactWindow::Conference:
+    case ContactWindow::FileTransfer:
+    case ContactWindow::SendGroup:
+    case ContactWindow::ConferenceCenter:
+    case ContactWindow::ContactEditor:
+        break; // their windows are not part of this program yet
+    }
+    return false;
+}
+
+bool CWidgetUi::HasComposer() const
+{
+    return m_pMessaging->CurrentComposer() != nullptr;
+}
+
+void CWidgetUi::AddToComposer(const QString& email, const QString& nickname)
+{
+    if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
+        composer->AddRecipient(email, nickname);
+}
+
+void CWidgetUi::NewComposer(const QString& startText, const QList<ContactInfo>& recipients)
+{
+    RecipientList list;
+    for (const ContactInfo& contact : recipients)
+        list.append({contact.m_strEmail, contact.m_strNickname});
+    m_pMessaging->OpenComposer(startText, QString(), list);
+}
+
+void CWidgetUi::ViewLog(const QString& email, const QString& nickname)
+{
+    m_pClient->Messaging().OpenLog(email, nickname);
+}
+
+void CWidgetUi::ViewInfo(const QString& email, const QString& nickname)
+{
+    m_pMessaging->OpenUserInfo(email, nickname);
+}
+
+void CWidgetUi::ShowHeldMessages(const QString& email)
+{
+    m_pClient->Messaging().ShowHeldMessagesOf(email);
+}
+
+QString CWidgetUi::OpenConference(const QString&)
+{
+    return QString();
+}
+
+void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
+
+void CWidgetUi::SendGroup(const GroupSnapshot&) {}
+
+void CWidgetUi::OpenConferenceCenter() {}
+
+void CWidgetUi::OpenContactEditor(bool) {}

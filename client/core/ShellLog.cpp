@@ -1,0 +1,3 @@
+#include "core/ShellLog.h"
+
+Q_LOGGING_CATEGORY(lcShell, "qv.shell", QtWarningMsg)

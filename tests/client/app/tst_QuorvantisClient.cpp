@@ -1,0 +1,110 @@
+// The core object composes the client: every area's command words reach that area through the
+// one session, each area draws through its part of the one UI interface, and a word no area
+// handles is dropped.
+
+#include "ContactFixtures.h"
+#include "MessagingWire.h"
+
+#include "app/ClientUi.h"
+#include "app/QuorvantisClient.h"
+
+#include <QTest>
+
+namespace {
+
+class RecordingClientUi : public IClientUi
+{
+public:
+    ISessionUi& SessionUi() override { return m_session; }
+    IMessagingUi& MessagingUi() override { return m_messaging; }
+    IContactCommandUi& ContactCommandUi() override { return m_commands; }
+
+    RecordingUi m_session;
+    RecordingMessagingUi m_messaging;
+    RecordingCommandUi m_commands;
+};
+
+std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
+{
+    auto p = std::make_unique<Packet>();
+    p->AddHeader(QStringLiteral("ann@example.com"), command, QStringLiteral("bob@example.com"));
+    for (const QString& text : texts)
+        p->AddStringParam(text);
+    return p;
+}
+
+struct Client
+{
+    Client()
+    {
+        core.Contacts().AddGroup(QStringLiteral("Friends"), true);
+        core.Contacts().AddContact(QStringLiteral("Friends"), QStringLiteral("bob@example.com"),
+                                   QStringLiteral("Bob"));
+    }
+
+    QTemporaryDir dir;
+    CSettingsStore settings{dir.filePath(QStringLiteral("quorvantis.ini"))};
+    MemorySecretStore secrets;
+    CRememberedPassword password{secrets};
+    RecordingSoundPlayer sounds;
+    RecordingBrowser browser;
+    FakeIdleSampler sampler;
+    FakeClock clock;
+    RecordingClientUi ui;
+    CQuorvantisClient core{
+        ClientServices{settings, password, sounds, browser, sampler, clock}, ui,
+        SessionHarness::ManualTimings()};
+};
+
+} // namespace
+
+class TestQuorvantisClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Packet::SetVersion(QStringLiteral("3.00")); }
+
+    void eachAreaHearsItsOwnWords()
+    {
+        Client c;
+        // Messaging: a message while "Popup Messages" is on opens a window.
+        c.core.Session().SetPref(LongPref::PopupMessages, 1);
+        c.core.Session().Dispatch(
+            FromBob(QStringLiteral("message"), {QStringLiteral("id1"), QString(),
+                                                 QStringLiteral("hello"), QString()}));
+        QCOMPARE(c.ui.m_messaging.m_listWindows.size(), 1);
+        QCOMPARE(c.ui.m_messaging.m_listWindows.first().m_strSenderDisplay,
+                 QStringLiteral("Bob (bob@example.com)"));
+        QCOMPARE(c.ui.m_messaging.m_listWindows.first().m_body.m_strText, QStringLiteral("hello"));
+        // The nickname update: the contact is renamed.
+        c.core.Session().Dispatch(FromBob(
+            QStringLiteral("CHANGENICKNAME"), {QStringLiteral("bob@example.com"),
+                                               QStringLiteral("Robert")}));
+        QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
+                 QStringLiteral("Robert"));
+        // The session's own words stay the session's: an error shows its text (once the
+        // packet is done, so the box never holds back the packets behind it).
+        c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));
+        QTRY_COMPARE(c.ui.m_session.m_listMessages, QStringList{QStringLiteral("no")});
+        // A word of an area still to come is dropped.
+        c.core.Session().Dispatch(FromBob(QStringLiteral("CHATMESSAGE"), {QStringLiteral("x")}));
+        QCOMPARE(c.ui.m_messaging.m_listWindows.size(), 1);
+        QCOMPARE(c.ui.m_session.m_listMessages.size(), 1);
+    }
+
+    void contactCommandsOpenTheOfferedWindows()
+    {
+        Client c;
+        c.core.Contacts().SetState(2);
+        c.core.Contacts().SetContactOnline(QStringLiteral("bob@example.com"), false);
+        const ContactEntry* bob = c.core.Contacts().EntriesOf(QStringLiteral("bob@example.com"))[0];
+        c.core.ContactCommands().RunRowCommand(ContactRef::Of(*bob), RowCommand::ViewLog);
+        c.core.ContactCommands().RunRowCommand(ContactRef::Of(*bob), RowCommand::SendEmail);
+        QCOMPARE(c.ui.m_commands.m_listCalls, QStringList{QStringLiteral("log bob@example.com")});
+        QCOMPARE(c.browser.m_listOpened, QStringList{QStringLiteral("mailto:bob@example.com")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuorvantisClient)
+#include "tst_QuorvantisClient.moc"
