@@ -5,6 +5,7 @@
 // sheet add their interface here when they come.
 
 class IContactCommandUi;
+class IContactEditorUi;
 class IMessagingUi;
 class ISessionUi;
 
@@ -15,4 +16,5 @@ public:
     virtual ISessionUi& SessionUi() = 0;
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
+    virtual IContactEditorUi& ContactEditorUi() = 0;
 };

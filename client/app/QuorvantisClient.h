@@ -11,6 +11,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
+#include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessagingController.h"
 #include "session/SessionWnd.h"
 
@@ -48,6 +49,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CContactEditorController& ContactEditor() { return m_contactEditor; }
 
 private:
     ClientServices m_services;
@@ -56,5 +58,6 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CContactEditorController m_contactEditor;
     // Conferences, file transfers and the preferences sheet add their controllers here.
 };

@@ -9,11 +9,13 @@
 #include <QLoggingCategory>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
-    : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
+    : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
+      m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
           CMessagingWindows::Services{services.settings, services.browser}))
 {
-    SetOwner(m_pMainDlg);
+    CContactCommandUi::SetOwner(m_pMainDlg);
+    CContactEditorWindows::SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
     if (const auto rgb = services.settings.BackgroundColour())
@@ -36,6 +38,7 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
 {
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
+    m_pMessaging->SetContactEditor(&client.ContactEditor());
     m_pMainDlg->Attach(client, *m_pMessaging);
 }
 
@@ -57,12 +60,12 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Composer:
     case ContactWindow::Log:
     case ContactWindow::UserInfo:
+    case ContactWindow::SendGroup:
+    case ContactWindow::ContactEditor:
         return true;
     case ContactWindow::Conference:
     case ContactWindow::FileTransfer:
-    case ContactWindow::SendGroup:
     case ContactWindow::ConferenceCenter:
-    case ContactWindow::ContactEditor:
         break; // their windows are not part of this program yet
     }
     return false;
@@ -109,8 +112,21 @@ QString CWidgetUi::OpenConference(const QString&)
 
 void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
 
-void CWidgetUi::SendGroup(const GroupSnapshot&) {}
+void CWidgetUi::SendGroup(const GroupSnapshot& group)
+{
+    m_pClient->ContactEditor().SendGroup(group);
+}
 
 void CWidgetUi::OpenConferenceCenter() {}
 
-void CWidgetUi::OpenContactEditor(bool) {}
+void CWidgetUi::OpenContactEditor(bool find)
+{
+    m_pClient->ContactEditor().OpenContactListEditor(
+        find ? CContactEditorController::EditorMode::Find
+             : CContactEditorController::EditorMode::Normal);
+}
+
+void CWidgetUi::RunFind(IEditorBinding& editor)
+{
+    m_pMessaging->RunFind(editor, Parent());
+}

@@ -10,6 +10,7 @@
 
 #include "app/ClientUi.h"
 #include "contacts/widgets/ContactCommandUi.h"
+#include "contacts/widgets/ContactEditorWindows.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ class CMessagingWindows;
 class CQuorvantisClient;
 struct MainDlgServices;
 
-class CWidgetUi : public IClientUi, private CContactCommandUi
+class CWidgetUi : public IClientUi, private CContactCommandUi, private CContactEditorWindows
 {
 public:
     // The main window is made with owner as its owner (the program's hidden window).
@@ -34,6 +35,7 @@ public:
     ISessionUi& SessionUi() override;
     IMessagingUi& MessagingUi() override;
     IContactCommandUi& ContactCommandUi() override { return *this; }
+    IContactEditorUi& ContactEditorUi() override { return *this; }
 
 private:
     // The windows the contact commands open.
@@ -50,6 +52,9 @@ private:
     void SendGroup(const GroupSnapshot& group) override;
     void OpenConferenceCenter() override;
     void OpenContactEditor(bool find) override;
+
+    // The editor's find window is the messaging one.
+    void RunFind(IEditorBinding& editor) override;
 
     CMainDlg* m_pMainDlg = nullptr; // until it is destroyed
     std::unique_ptr<CMessagingWindows> m_pMessaging;

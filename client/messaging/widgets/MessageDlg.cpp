@@ -1,5 +1,6 @@
 #include "messaging/widgets/MessageDlg.h"
 
+#include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessageDate.h"
 #include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
@@ -65,9 +66,10 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
         MakeButton(tr("Reply"), int(IconId::Reply), int(IconId::ReplyOver)),
         MakeButton(tr("Close"), int(IconId::Close), int(IconId::CloseOver)),
     };
-    // Conferences and the contact list editor come with their own windows.
+    // Conferences come with their own windows.
     m_listButtons[0]->setEnabled(false);
-    m_listButtons[1]->setEnabled(false);
+    m_listButtons[1]->setEnabled(windows.ContactEditor() != nullptr);
+    connect(m_listButtons[1], &QPushButton::clicked, this, &CMessageDlg::OnAdd);
     connect(m_listButtons[2], &QPushButton::clicked, this, &CMessageDlg::OnBlock);
     connect(m_listButtons[3], &QPushButton::clicked, this, &CMessageDlg::OnForward);
     connect(m_listButtons[4], &QPushButton::clicked, this, &CMessageDlg::OnReply);
@@ -236,4 +238,12 @@ void CMessageDlg::keyPressEvent(QKeyEvent* event)
         return;
     }
     CBaseDlg::keyPressEvent(event);
+}
+
+void CMessageDlg::OnAdd()
+{
+    // The sender goes into the contact list editor, which asks for the group.
+    if (CContactEditorController* editor = m_windows.ContactEditor())
+        editor->OpenContactListEditor(CContactEditorController::EditorMode::AddAddress,
+                                      m_data.m_strSender);
 }

@@ -42,6 +42,7 @@ public Q_SLOTS:
     void OnReply();
     void OnForward();
     void OnBlock();
+    void OnAdd();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -87,6 +87,13 @@ void CMessagingWindows::RunFind(QWidget* parent)
     find.exec();
 }
 
+void CMessagingWindows::RunFind(IEditorBinding& editor, QWidget* parent)
+{
+    CFindDlg find(*this, parent);
+    find.SetEditor(&editor);
+    find.exec();
+}
+
 void CMessagingWindows::ShowMessageWindow(const MessageWindowData& data)
 {
     auto* window = new CMessageDlg(*this, data);

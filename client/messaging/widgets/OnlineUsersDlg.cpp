@@ -1,12 +1,13 @@
 #include "messaging/widgets/OnlineUsersDlg.h"
 
 #include "contacts/ContactList.h"
+#include "contacts/widgets/EditorPrompts.h"
+#include "contacts/widgets/SelectGroupDlg.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -139,12 +140,9 @@ void COnlineUsersDlg::OnAddToContactList()
 {
     if (m_menuUser.m_strEmail.isEmpty())
         return;
-    const QStringList groups = m_windows.Controller().Contacts().GetGroupNames();
-    bool bOk = false;
-    const QString group =
-        QInputDialog::getItem(this, tr("Select Group"), tr("Group:"), groups, 0, true, &bOk)
-            .trimmed();
-    if (!bOk || group.isEmpty())
-        return;
-    m_windows.Controller().AddOnlineUser(m_menuUser, group);
+    const OnlineUser user = m_menuUser;
+    CEditorPrompts prompts(this);
+    CSelectGroupDlg choose(m_windows.Controller().Contacts().GetGroupNames(), prompts, this);
+    if (const std::optional<QString> group = choose.Choose())
+        m_windows.Controller().AddOnlineUser(user, *group);
 }

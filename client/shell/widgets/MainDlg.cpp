@@ -227,7 +227,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference, kCmdPreferences})
+    for (int command : {kCmdJoinConference, kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -471,6 +471,9 @@ void CMainDlg::EnableSignedOnMenus(bool enabled)
         Contacts().SetState(1);
     m_actions.value(kCmdPopupMessages)->setEnabled(enabled);
     m_actions.value(kCmdChangePassword)->setEnabled(enabled);
+    // The editor works on the list of the user signed on, like the pane's Add and Find.
+    m_actions.value(kCmdAddFriend)->setEnabled(enabled);
+    m_actions.value(kCmdFindFriend)->setEnabled(enabled);
 }
 
 void CMainDlg::CheckPopupMessages(bool checked)
@@ -565,6 +568,13 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
+        break;
+    case kCmdAddFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(
+            CContactEditorController::EditorMode::Normal);
+        break;
+    case kCmdFindFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(CContactEditorController::EditorMode::Find);
         break;
     default:
         qCDebug(lcShell) << "command not available yet" << command;
