@@ -19,7 +19,11 @@
 #include "contacts/widgets/SendGroupEditDlg.h"
 #include "contacts/widgets/SortedListWidget.h"
 
+#include "messaging/widgets/ContactCheckList.h"
+
 #include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -382,6 +386,36 @@ private Q_SLOTS:
         QCOMPARE(dlg.Selected(), QStringList({"a@x.org", "b@x.org", "c@x.org"}));
         dlg.List()->item(0)->setSelected(false);
         QCOMPARE(dlg.Selected(), QStringList({"b@x.org", "c@x.org"}));
+    }
+
+    void checkListByContact()
+    {
+        CContactCheckList list;
+        list.SetContacts({{"bob@x.org", "Bob"}, {"al@x.org", "Al"}, {"bob@x.org", "Bobby"}});
+        list.resize(200, 300);
+        QCOMPARE(list.EmailAt(2), QStringLiteral("bob@x.org"));
+        QCOMPARE(list.EmailAt(7), QString());
+        list.SetChecked(QStringLiteral("bob@x.org"), true);
+        QStringList emails, nicknames;
+        list.GetChecked(emails, nicknames);
+        QCOMPARE(emails, QStringList({"bob@x.org", "bob@x.org"}));
+        QCOMPARE(nicknames, QStringList({"Bob", "Bobby"}));
+        QCOMPARE(CContactCheckList::KeyOf(QStringLiteral("Al"), QStringLiteral("al@x.org")),
+                 QStringLiteral("Al (al@x.org)"));
+
+        // Away from the lines the menu holds one disabled "empty".
+        auto menu = list.MakeMenu(QPoint(10, list.viewport()->height() - 3));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("empty"));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        // Over a line: its information, and the line becomes the selected one.
+        QSignalSpy info(&list, &CContactCheckList::viewInfoRequested);
+        menu = list.MakeMenu(list.visualItemRect(list.item(1)).center());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("View Info for Al (al@x.org)"));
+        QCOMPARE(list.currentRow(), 1);
+        menu->actions().first()->trigger();
+        QCOMPARE(info.size(), 1);
+        QCOMPARE(info.first(), QVariantList({"al@x.org", "Al"}));
     }
 
     void groupExchangeWindows()
