@@ -111,8 +111,8 @@ std::unique_ptr<QMenu> CContactCheckList::MakeMenu(const QPoint& pos)
     setCurrentItem(it);
     const QString email = it->data(kEmailRole).toString();
     const QString nickname = it->data(kNicknameRole).toString();
-    connect(menu->addAction(MessagingText::ViewInfoFor(nickname, email)), &QAction::triggered,
-            this, [this, email, nickname] { emit viewInfoRequested(email, nickname); });
+    connect(menu->addAction(MessagingText::ViewInfoFor(nickname, email)), &QAction::triggered, this,
+            [this, email, nickname] { emit viewInfoRequested(email, nickname); });
     return menu;
 }
 

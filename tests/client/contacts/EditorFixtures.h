@@ -1,15 +1,13 @@
 #pragma once
 
 // A recording host for the contact list editor's windows: name checks answered from a table,
-// questions answered from a script, every question, message and invitation kept. And a helper
-// that acts on the next modal window of a type once it is up.
+// questions answered from a script, every question, message and invitation kept.
+
+#include "WhenModal.h"
 
 #include "contacts/editor/EditorHost.h"
 
-#include <QApplication>
 #include <QHash>
-#include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -53,24 +51,3 @@ public:
     QStringList m_listAsked;
     QStringList m_listMessages;
 };
-
-// Runs action on the next modal window of type T once it is up, outside the timer's own slot
-// so that the action may open further modal windows.
-template <class T> void WhenModal(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        T* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<T> target(w);
-        QTimer::singleShot(0, qApp, [target, action] {
-            if (target)
-                action(target);
-        });
-    });
-    timer->start();
-}

@@ -22,12 +22,12 @@
 #include "messaging/widgets/ContactCheckList.h"
 
 #include <QLabel>
-#include <QMenu>
-#include <QSignalSpy>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
