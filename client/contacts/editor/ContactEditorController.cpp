@@ -143,8 +143,12 @@ bool CContactEditorController::StillSignedOnAs(const QString& email) const
 
 void CContactEditorController::OpenContactListEditor(EditorMode mode, const QString& email)
 {
-    if (!m_session.IsSignedOn())
+    // The list to edit is the signed-on user's: signed off, the login dialog comes first.
+    if (!m_session.IsSignedOn()) {
+        if (!m_session.IsReconnecting())
+            m_session.AskSignOn();
         return;
+    }
     const QString user = m_session.UserEmail();
     CContactEditor editor(m_contacts.GetGroupSnapshots());
     switch (mode) {

@@ -39,7 +39,8 @@ public:
         AddAddress, // one address, from a message window's "Add"
     };
     // The editor on a copy of the contact list. Normal mode commits on OK; the other two
-    // commit at once, also when the user chose nothing.
+    // commit at once, also when the user chose nothing. Signed off, the user is asked to
+    // sign on instead.
     void OpenContactListEditor(EditorMode mode, const QString& email = QString());
 
     // "Send Group" of a group's menu.

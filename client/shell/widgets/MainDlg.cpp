@@ -471,9 +471,6 @@ void CMainDlg::EnableSignedOnMenus(bool enabled)
         Contacts().SetState(1);
     m_actions.value(kCmdPopupMessages)->setEnabled(enabled);
     m_actions.value(kCmdChangePassword)->setEnabled(enabled);
-    // The editor works on the list of the user signed on, like the pane's Add and Find.
-    m_actions.value(kCmdAddFriend)->setEnabled(enabled);
-    m_actions.value(kCmdFindFriend)->setEnabled(enabled);
 }
 
 void CMainDlg::CheckPopupMessages(bool checked)

@@ -123,6 +123,24 @@ private Q_SLOTS:
         QCOMPARE(w.server.PacketCount(), w.m_nSeen);
     }
 
+    void signedOffAsksToSignOn()
+    {
+        RecordingSessionLink session;
+        session.m_bSignedOn = false;
+        CContactList contacts;
+        ScriptedEditorUi ui;
+        CContactEditorController controller(session, contacts, ui);
+        controller.OpenContactListEditor(CContactEditorController::EditorMode::Normal);
+        QCOMPARE(session.m_nSignOnAsked, 1);
+        QCOMPARE(ui.m_nEditors, 0);
+        QVERIFY(session.m_listSent.isEmpty());
+        // While the connection is being regained the sign-on is already under way.
+        session.m_bReconnecting = true;
+        controller.OpenContactListEditor(CContactEditorController::EditorMode::Find);
+        QCOMPARE(session.m_nSignOnAsked, 1);
+        QCOMPARE(ui.m_nFinds, 0);
+    }
+
     void modesThatCommitAtOnce()
     {
         EditorWire w;
