@@ -5,11 +5,20 @@
 // durable; a worker thread fdatasyncs the write-ahead log and reports the last turn it covers,
 // and only then does the server send what those turns queued. One fsync thus covers every
 // turn committed while the previous one ran, and the event loop never waits for the disk.
-// The worker also checkpoints the log on a connection of its own.
+//
+// The same thread keeps the log bounded. Passive checkpoints copy the log into the database
+// without stopping anyone; but under constant traffic a passive checkpoint never catches up
+// with the writer, and SQLite only starts the log over once a checkpoint has copied all of
+// it. So when the log holds more than half of its limit the syncer runs a RESTART
+// checkpoint: it takes the write lock in a gap between two turns, copies the few frames the
+// passive pass left, and the next turn writes the log from its start again. A busy writer
+// leaves gaps of microseconds; when none is found the syncer asks the writer to hold still
+// after its next commit until the restart is done.
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,28 +28,53 @@ class CCommitSyncer : public QObject
 {
     Q_OBJECT
 public:
-    // synced(turn, ok) runs on the owner's thread.
-    CCommitSyncer(QString databasePath, std::function<void(quint64, bool)> synced,
-                  QObject* parent = nullptr);
+    // synced(turn, ok) runs on the owner's thread. walLimitBytes: the write-ahead log is kept
+    // below this size.
+    CCommitSyncer(QString databasePath, qint64 walLimitBytes,
+                  std::function<void(quint64, bool)> synced, QObject* parent = nullptr);
     ~CCommitSyncer() override;
 
     bool IsReady() const { return m_nLogFd >= 0; }
     void RequestSync(quint64 turn);
+    // Called by the writer between two turns. When the log must start over and the writer
+    // never left a gap long enough, the syncer asks for one: the writer then waits here
+    // (at most kGapMs) while the restart runs.
+    void OfferGap();
 
-    static constexpr int kCheckpointIntervalMs = 1000;
+    // What the checkpoints have done so far (any thread).
+    struct Stats
+    {
+        qint64 m_nLargestLog = 0; // bytes of the log file at its largest
+        qint64 m_nRestarts = 0;   // checkpoints after which the log started over
+        qint64 m_nSlowestCheckpointUs = 0;
+    };
+    Stats CheckpointStats() const;
+
+    static constexpr int kCheckpointIntervalMs = 250;
+    static constexpr int kRestartWaitMs = 5; // how long a restart looks for a gap by itself
+    static constexpr int kGapMs = 200;       // how long the writer holds still for one
 
 private:
     void Run();
     bool SyncLog();
     void Checkpoint();
+    qint64 LogFileSize() const;
 
     QString m_strPath;
+    qint64 m_nWalLimit;
     std::function<void(quint64, bool)> m_synced;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     quint64 m_nRequested = 0;        // guarded by m_mutex
     bool m_bStop = false;            // guarded by m_mutex
+    bool m_bGapOpen = false;         // guarded by m_mutex: the writer waits in OfferGap
+    std::atomic<bool> m_bWantGap{false};
+    std::condition_variable m_gap;
     int m_nLogFd = -1;               // worker thread only
     void* m_pCheckpointDb = nullptr; // sqlite3*, worker thread only
+    qint64 m_nFrameBytes = 4096 + 24; // worker thread only
+    std::atomic<qint64> m_nLargestLog{0};
+    std::atomic<qint64> m_nRestarts{0};
+    std::atomic<qint64> m_nSlowestCheckpointUs{0};
     std::thread m_thread;
 };

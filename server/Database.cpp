@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 Q_LOGGING_CATEGORY(lcDb, "qv.server.db", QtWarningMsg)
 
 // The schema, one step per version. Step N brings a database from version N-1 to N; a new
@@ -88,6 +91,36 @@ CREATE TABLE invitations (
     email TEXT NOT NULL,
     invited_at INTEGER NOT NULL
 );
+)SQL",
+    // 2: messages name their users by id. Every message index was keyed on address text and
+    // grew with the store; the log indexes are now (user id, row), so a new row lands at the
+    // end of its user's range, and the offline-message and receipt indexes cover only rows
+    // that still wait for something, so they stay small however large the store grows.
+    R"SQL(
+CREATE TABLE messages_v2 (
+    id INTEGER PRIMARY KEY,
+    sender_id INTEGER NOT NULL,
+    recipient_id INTEGER NOT NULL,
+    msgid TEXT NOT NULL,
+    sent_at INTEGER NOT NULL,
+    state INTEGER NOT NULL DEFAULT 0,      -- 0 sent, 1 delivered, 2 read
+    waiting INTEGER NOT NULL DEFAULT 1,    -- not yet acknowledged by the recipient
+    receipt_pending INTEGER NOT NULL DEFAULT 0, -- delivered while the sender was away
+    sender_log INTEGER NOT NULL DEFAULT 1,
+    recipient_log INTEGER NOT NULL DEFAULT 1,
+    body BLOB NOT NULL
+);
+INSERT INTO messages_v2 (id, sender_id, recipient_id, msgid, sent_at, state, waiting,
+                         receipt_pending, sender_log, recipient_log, body)
+    SELECT m.id, s.id, r.id, m.msgid, m.sent_at, m.state, m.waiting, m.receipt_pending,
+           m.sender_log, m.recipient_log, m.body
+    FROM messages m JOIN users s ON s.email = m.sender JOIN users r ON r.email = m.recipient;
+DROP TABLE messages;
+ALTER TABLE messages_v2 RENAME TO messages;
+CREATE INDEX messages_sent ON messages(sender_id, id);
+CREATE INDEX messages_received ON messages(recipient_id, id);
+CREATE INDEX messages_waiting ON messages(recipient_id, sender_id, msgid) WHERE waiting = 1;
+CREATE INDEX messages_open ON messages(sender_id, id) WHERE waiting = 1 OR receipt_pending = 1;
 )SQL",
 };
 static_assert(sizeof(kMigrations) / sizeof(kMigrations[0]) == CDatabase::kSchemaVersion);
@@ -171,7 +204,7 @@ CDatabase::~CDatabase()
     close();
 }
 
-void CDatabase::open(const QString& path)
+void CDatabase::open(const QString& path, int upToVersion)
 {
     close();
     const QFileInfo info(path);
@@ -184,14 +217,30 @@ void CDatabase::open(const QString& path)
         m_db = nullptr;
         throw CDatabaseError(QStringLiteral("cannot open %1: %2").arg(path, why));
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    // The checkpointer holds the write lock only for moments; wait for it in short steps
+    // (SQLite's own busy wait sleeps in steps of up to 100 ms), for at most 5 seconds.
+    sqlite3_busy_handler(
+        m_db,
+        [](void*, int count) {
+            constexpr int kStepUs = 100;
+            if (count * kStepUs >= 5'000'000)
+                return 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(kStepUs));
+            return 1;
+        },
+        nullptr);
     // WAL with FULL sync: a commit is on disk before anyone is told about it; batching the
     // writes of a turn into one commit keeps the syncs few.
     // Commits only write the log; CCommitSyncer makes them durable and checkpoints, off the
     // event loop. The savepoint of each handler keeps its undo pages in memory.
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; "
                "PRAGMA foreign_keys=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
-    migrate();
+    migrate(std::min(upToVersion, kSchemaVersion));
+}
+
+void CDatabase::setLogLimit(qint64 bytes)
+{
+    execScript(QByteArray("PRAGMA journal_size_limit=" + QByteArray::number(bytes)).constData());
 }
 
 void CDatabase::close()
@@ -207,7 +256,7 @@ void CDatabase::close()
     m_db = nullptr;
 }
 
-void CDatabase::migrate()
+void CDatabase::migrate(int target)
 {
     int version = 0;
     {
@@ -219,7 +268,7 @@ void CDatabase::migrate()
         throw CDatabaseError(QStringLiteral("database schema %1 is newer than this server (%2)")
                                  .arg(version)
                                  .arg(kSchemaVersion));
-    while (version < kSchemaVersion) {
+    while (version < target) {
         execScript("BEGIN IMMEDIATE");
         try {
             execScript(kMigrations[version]);
@@ -313,13 +362,20 @@ void CDatabase::beginHandler()
         m_bInTransaction = true;
     }
     CQuery(*this, "SAVEPOINT handler").exec();
+    m_listMarks.push_back(m_pBatch ? m_pBatch->BatchMark() : IWriteBatch::Mark{});
 }
 
 void CDatabase::endHandler(bool ok)
 {
+    const IWriteBatch::Mark mark = m_listMarks.empty() ? IWriteBatch::Mark{} : m_listMarks.back();
+    if (!m_listMarks.empty())
+        m_listMarks.pop_back();
     // Prepared once: these run for every command.
-    if (!ok)
+    if (!ok) {
         sqlite3_exec(m_db, "ROLLBACK TO handler", nullptr, nullptr, nullptr);
+        if (m_pBatch)
+            m_pBatch->UndoBatch(mark);
+    }
     sqlite3_stmt* release = statement("RELEASE handler");
     sqlite3_step(release);
     sqlite3_reset(release);
@@ -329,10 +385,23 @@ bool CDatabase::commitTurn()
 {
     if (!m_bInTransaction)
         return true;
+    m_listMarks.clear();
+    int rc = SQLITE_DONE;
+    try {
+        if (m_pBatch)
+            m_pBatch->WriteBatch();
+    } catch (const CDatabaseError& e) {
+        qCCritical(lcDb) << "writing the turn's rows failed:" << e.what();
+        rc = SQLITE_ERROR;
+    }
     m_bInTransaction = false;
-    sqlite3_stmt* commit = statement("COMMIT");
-    const int rc = sqlite3_step(commit);
-    sqlite3_reset(commit);
+    if (rc == SQLITE_DONE) {
+        sqlite3_stmt* commit = statement("COMMIT");
+        rc = sqlite3_step(commit);
+        sqlite3_reset(commit);
+    }
+    if (m_pBatch)
+        m_pBatch->EndBatch(rc == SQLITE_DONE);
     if (rc == SQLITE_DONE)
         return true;
     qCCritical(lcDb) << "commit failed:" << sqlite3_errmsg(m_db);

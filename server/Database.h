@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +24,26 @@ public:
 };
 
 class CDatabase;
+
+// Rows a caller keeps in memory during a turn and writes in one go at its end (or earlier,
+// before a read that must see them). The database tells it where each handler's savepoint
+// began, so a handler that fails takes back exactly the rows it added.
+class IWriteBatch
+{
+public:
+    struct Mark
+    {
+        size_t m_nRows = 0;    // rows held when the savepoint began
+        size_t m_nWritten = 0; // of those, rows already written to SQL
+    };
+    virtual ~IWriteBatch() = default;
+    virtual Mark BatchMark() const = 0;
+    // The savepoint that began at mark was rolled back.
+    virtual void UndoBatch(const Mark& mark) = 0;
+    virtual void WriteBatch() = 0;
+    // The turn committed (true) or was rolled back (false); nothing is held any more.
+    virtual void EndBatch(bool committed) = 0;
+};
 
 // One use of a cached statement: bind, step, read; the statement is reset when it goes.
 class CQuery
@@ -63,16 +84,19 @@ private:
 class CDatabase
 {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     CDatabase() = default;
     ~CDatabase();
     CDatabase(const CDatabase&) = delete;
     CDatabase& operator=(const CDatabase&) = delete;
 
-    // Opens (creating when missing) and migrates. Throws CDatabaseError.
-    void open(const QString& path);
+    // Opens (creating when missing) and migrates, up to an older version only for tests that
+    // need a database as an earlier server left it. Throws CDatabaseError.
+    void open(const QString& path, int upToVersion = kSchemaVersion);
     void close();
+    // A write-ahead log that grew beyond this is cut back to it when it starts over.
+    void setLogLimit(qint64 bytes);
 
     // Write batching. beginHandler/endHandler bracket one command; commitTurn ends the turn.
     void beginHandler();
@@ -93,16 +117,20 @@ public:
     // Runs SQL without parameters (schema, pragmas).
     void execScript(const char* sql);
 
+    void SetWriteBatch(IWriteBatch* batch) { m_pBatch = batch; }
+
     sqlite3* handle() const { return m_db; }
     sqlite3_stmt* statement(const char* sql);
     [[noreturn]] void fail(const char* what) const;
 
 private:
-    void migrate();
+    void migrate(int target);
 
     sqlite3* m_db = nullptr;
     QHash<const char*, sqlite3_stmt*> m_statements; // keyed by the literal's address
     bool m_bInTransaction = false;
+    IWriteBatch* m_pBatch = nullptr;
+    std::vector<IWriteBatch::Mark> m_listMarks; // one per open handler savepoint
     void noteFailure() const; // marks the storage full when SQLite says so
     mutable qint64 m_nFullSince = -1; // steady ms when the storage was found full
 };

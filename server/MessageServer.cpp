@@ -148,9 +148,11 @@ CMessageServer::~CMessageServer()
 bool CMessageServer::Start(QString* error)
 {
     m_db.open(m_options.m_strDatabase);
+    const qint64 walLimit = qint64(m_options.m_nWalLimitMiB) * 1024 * 1024;
+    m_db.setLogLimit(walLimit);
     m_db.setMaxSize(m_options.m_nMaxDatabaseBytes);
     m_pSyncer = std::make_unique<CCommitSyncer>(
-        m_options.m_strDatabase, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
+        m_options.m_strDatabase, walLimit, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
     if (!m_pSyncer->IsReady()) {
         *error =
             QStringLiteral("cannot open the write-ahead log of %1").arg(m_options.m_strDatabase);
@@ -166,6 +168,11 @@ bool CMessageServer::Start(QString* error)
         thread->start();
         m_ioWorkers.push_back(std::move(worker));
         m_ioThreads.push_back(std::move(thread));
+    }
+    if (m_options.m_nLogDays > 0) {
+        m_pruneTimer.setSingleShot(true);
+        connect(&m_pruneTimer, &QTimer::timeout, this, &CMessageServer::PruneLog);
+        m_pruneTimer.start(0);
     }
     m_pListener = new CListener(*this);
     // Out of descriptors, the listening socket stays readable: without a pause the loop
@@ -416,6 +423,8 @@ void CMessageServer::EndTurn()
     m_bTurnScheduled = false;
     m_turnTimer.stop();
     const bool committed = m_db.commitTurn();
+    if (m_pSyncer)
+        m_pSyncer->OfferGap(); // the log may need to start over, which only works between turns
     m_lastCommit.restart();
     const auto outputs = std::exchange(m_listTurnOutput, {});
     const quint64 turn = ++m_nTurn;
@@ -451,6 +460,14 @@ void CMessageServer::OnSynced(quint64 turn, bool ok)
                 conn->Drop(); // not on disk: better a reconnect than a false promise
         }
     }
+}
+
+void CMessageServer::PruneLog()
+{
+    bool more = false;
+    const qint64 cutoff = Now() - qint64(m_options.m_nLogDays) * 86400;
+    RunGuarded(nullptr, [&] { more = m_store.PruneLog(cutoff, kPruneBatch); });
+    m_pruneTimer.start(more ? kPruneBusyMs : kPruneIdleMs);
 }
 
 void CMessageServer::OnInput(CClientConnection& conn)

@@ -81,6 +81,11 @@ public:
     // Descriptors kept free of connections: the database, the web server, the threads, and
     // the accept that takes one more connection before the oldest unsigned one is closed.
     static constexpr long kReservedFiles = 128;
+    // Log pruning: rows looked at per pass (a few milliseconds of work), and the pause between
+    // passes while old rows remain and once they are gone.
+    static constexpr int kPruneBatch = 200;
+    static constexpr int kPruneBusyMs = 20;
+    static constexpr int kPruneIdleMs = 10000;
 
     explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
     ~CMessageServer() override;
@@ -144,6 +149,7 @@ private:
     void ScheduleEndOfTurn();
     void EndTurn();
     void OnSynced(quint64 turn, bool ok);
+    void PruneLog();
 
     CServerOptions m_options;
     CFloodLimits m_limits;
@@ -179,6 +185,7 @@ private:
     qsizetype m_nMaxConnections = 1000;
     bool m_bTurnScheduled = false;
     QTimer m_turnTimer; // ends a turn that the loop's going idle has not ended
+    QTimer m_pruneTimer; // deletes old log entries a few at a time
     QElapsedTimer m_lastCommit;
     quint64 m_nTurn = 0;
     QMap<quint64, QList<QPointer<CClientConnection>>> m_mapHeld; // turn -> waiting output

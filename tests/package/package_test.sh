@@ -16,8 +16,8 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# A match in piped output. It reads all of it: has stops at the first match, which ends
-# the writer with SIGPIPE, and pipefail reports that as a failure.
+# grep -q stops reading at the first match, which kills the writer of a pipe with SIGPIPE and,
+# under pipefail, fails a check that held; this reads its input to the end.
 has() { grep "$@" >/dev/null; }
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 ||
@@ -94,11 +94,11 @@ export LD_LIBRARY_PATH=$libdir
     --database "$scratch/qvserverd.db" >"$scratch/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
-    has "^listening on" "$scratch/server.log" && break
+    grep -q "^listening on" "$scratch/server.log" && break
     kill -0 "$server_pid" 2>/dev/null || { cat "$scratch/server.log"; fail "qvserverd exited"; }
     sleep 0.1
 done
-has "^listening on 127.0.0.1:[0-9]" "$scratch/server.log" ||
+grep -q "^listening on 127.0.0.1:[0-9]" "$scratch/server.log" ||
     { cat "$scratch/server.log"; fail "qvserverd did not listen where its config says"; }
 kill "$server_pid"
 wait "$server_pid" || true
@@ -120,7 +120,7 @@ cmake -S "$src/tests/package/consumer" -B "$scratch/consumer" -G Ninja \
     -DCMAKE_PREFIX_PATH="$root/usr" -DCMAKE_BUILD_TYPE=Release >"$scratch/consumer.log" 2>&1 &&
     cmake --build "$scratch/consumer" >>"$scratch/consumer.log" 2>&1 ||
     { cat "$scratch/consumer.log"; fail "building against QvLibConfig.cmake"; }
-has "QvLib_DIR:PATH=$root/" "$scratch/consumer/CMakeCache.txt" || fail "QvLib not found in the scratch root"
+grep -q "QvLib_DIR:PATH=$root/" "$scratch/consumer/CMakeCache.txt" || fail "QvLib not found in the scratch root"
 [ "$("$scratch/consumer/qvlib_consumer")" = "hello from outside" ] || fail "consumer output"
 
 echo "packages: ${!deb[*]}"

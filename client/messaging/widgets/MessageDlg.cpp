@@ -104,7 +104,7 @@ void CMessageDlg::FitSize()
     const int nScroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int nFrame = 2 * m_pView->frameWidth();
     const int nWidth = nTextWidth + nScroll + nFrame;
-    const int nLines = m_pView->LineCountAt(nTextWidth);
+    const int nLines = m_pView->LineCountAt(nTextWidth, kMaxMessageViewLines);
     int nHeight = kMargin + m_pTopLine->sizeHint().height() +
                   MessageViewHeight(nLines, m_nLineHeight) + m_pTime->sizeHint().height() + kGap +
                   kMessageButtonHeight + kMargin;

@@ -101,6 +101,16 @@ void CMessagingWindows::ShowMessageWindow(const MessageWindowData& data)
     window->ShowPlaced();
 }
 
+int CMessagingWindows::MessageWindowCount() const
+{
+    // A closed window is hidden at once and deleted a little later.
+    int n = 0;
+    for (const QPointer<QWidget>& window : m_listWindows)
+        if (qobject_cast<CMessageDlg*>(window.data()) && !window->isHidden())
+            ++n;
+    return n;
+}
+
 void CMessagingWindows::ShowMessageWindowOver(const MessageWindowData& data, QWidget* over)
 {
     auto* window = new CMessageDlg(*this, data);

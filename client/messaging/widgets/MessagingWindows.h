@@ -74,6 +74,7 @@ public:
 
     // IMessagingUi
     void ShowMessageWindow(const MessageWindowData& data) override;
+    int MessageWindowCount() const override;
     void NoteHeldMessage(const QString& email) override;
     void ClearHeldMessage(const QString& email) override;
     void OpenLogWindow(std::unique_ptr<CLogController> log) override;

@@ -187,11 +187,12 @@ private Q_SLOTS:
         EditorWire w;
         QVERIFY(w.SignOn());
         w.AnswerLikeTheServer();
-        QCOMPARE(w.controller.CheckName(kZed), (NameCheckResult{false, true, "Zedd"}));
         QCOMPARE(w.controller.CheckName(QStringLiteral("new.one@example.com")),
                  (NameCheckResult{false, false, "new.one"}));
-        QCOMPARE(w.Sent(2), QStringList({"CHECKNAME server zed@example.com",
-                                         "CHECKNAME server new.one@example.com"}));
+        // Last a registered one: the late answer below is told apart by its status.
+        QCOMPARE(w.controller.CheckName(kZed), (NameCheckResult{false, true, "Zedd"}));
+        QCOMPARE(w.Sent(2), QStringList({"CHECKNAME server new.one@example.com",
+                                         "CHECKNAME server zed@example.com"}));
 
         // The user gives up on a check; its answer comes late, just before the next one's,
         // and must not pass for it.
@@ -199,6 +200,9 @@ private Q_SLOTS:
         w.CancelNextWait();
         QCOMPARE(w.controller.CheckName(QStringLiteral("slow@example.com")),
                  (NameCheckResult{true, false, ""}));
+        // The server has it (and keeps its answer back) before it hears the next one.
+        QCOMPARE(w.Sent(1), QStringList{"CHECKNAME server slow@example.com"});
+        QCOMPARE(w.m_listLateAnswers, QStringList{"slow@example.com"});
         QObject::disconnect(&w.server, &FakeServer::packetReceived, &w.server, nullptr);
         // The real answer follows only once the late one has been taken in.
         QTimer follow;

@@ -10,6 +10,7 @@
 #include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
 #include "core/BrowserLauncher.h"
+#include "core/PeerLimits.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
@@ -86,6 +87,8 @@ private slots:
     void composerKeepsTheMessageWhileNotConnected();
     void messageWindowShowsAndAnswers();
     void messageWindowLinksOpenInTheBrowser();
+    void longWordIsShownShortenedAndSizedOnFifteenLines();
+    void burstOpensAtMostTheWindowLimit();
     void logWindowLoadsSavesRemovesAndEnds();
     void signOffWhileLogLoads();
     void onlineUsersListAndMessage();
@@ -334,6 +337,47 @@ void TestMessagingWindows::messageWindowShowsAndAnswers()
     QCOMPARE(boxes.m_listTexts,
              QStringList{QStringLiteral("Are you sure you want to block this person?")});
     QVERIFY(w.h.m_contacts.IsBlocked(WW::kCarol));
+}
+
+void TestMessagingWindows::longWordIsShownShortenedAndSizedOnFifteenLines()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.Dispatch(SignedOnSession::FromUser(
+        QStringLiteral("MESSAGE"), WW::kBob,
+        {QStringLiteral("id1"), QString(), QString(262000, QLatin1Char('a')), QString()}));
+    CMessageDlg* window = OpenWindows<CMessageDlg>().value(0);
+    QVERIFY(window);
+    CMessageTextView* view = window->TextView();
+    const QString text = view->toPlainText();
+    QVERIFY(text.size() <= PeerLimit::kMessageShown + 20);
+    QVERIFY(text.endsWith(QStringLiteral("(shortened)")));
+    QCOMPARE(view->height(), MessageViewHeight(15, window->LineHeight()));
+    // Counting stops where the window stops growing; unbounded it goes on.
+    QCOMPARE(view->LineCountAt(100, kMaxMessageViewLines), kMaxMessageViewLines);
+    QVERIFY(view->LineCountAt(100) > kMaxMessageViewLines);
+    QCOMPARE(view->LineCountAt(100, 1000), qMin(1000, view->LineCountAt(100)));
+}
+
+void TestMessagingWindows::burstOpensAtMostTheWindowLimit()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    for (int i = 0; i < 3 * kMaxMessageWindows; ++i)
+        w.Dispatch(SignedOnSession::FromUser(
+            QStringLiteral("MESSAGE"), WW::kBob,
+            {QStringLiteral("id%1").arg(i), QString(), QStringLiteral("m%1").arg(i), QString()}));
+    QCOMPARE(OpenWindows<CMessageDlg>().size(), kMaxMessageWindows);
+    QCOMPARE(w.windows.MessageWindowCount(), kMaxMessageWindows);
+    QCOMPARE(w.controller.HeldMessages().Count(), 2 * kMaxMessageWindows);
+    // A window closed makes room for the next arrival.
+    OpenWindows<CMessageDlg>().first()->OnClose();
+    QCOMPARE(w.windows.MessageWindowCount(), kMaxMessageWindows - 1);
+    w.Dispatch(SignedOnSession::FromUser(
+        QStringLiteral("MESSAGE"), WW::kCarol,
+        {QStringLiteral("last"), QString(), QStringLiteral("last"), QString()}));
+    QCOMPARE(w.windows.MessageWindowCount(), kMaxMessageWindows);
+    QCOMPARE(w.controller.HeldMessages().Count(), 2 * kMaxMessageWindows);
 }
 
 void TestMessagingWindows::messageWindowLinksOpenInTheBrowser()
