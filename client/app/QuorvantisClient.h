@@ -8,6 +8,7 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
@@ -50,6 +51,7 @@ public:
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
     CContactEditorController& ContactEditor() { return m_contactEditor; }
+    CConferenceController& Conferences() { return m_conferences; }
 
 private:
     ClientServices m_services;
@@ -59,5 +61,6 @@ private:
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
     CContactEditorController m_contactEditor;
-    // Conferences, file transfers and the preferences sheet add their controllers here.
+    CConferenceController m_conferences;
+    // File transfers and the preferences sheet add their controllers here.
 };

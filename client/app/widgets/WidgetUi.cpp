@@ -1,12 +1,15 @@
 #include "app/widgets/WidgetUi.h"
 
 #include "app/QuorvantisClient.h"
+#include "conference/ConferenceTexts.h"
+#include "conference/widgets/ConferenceWindows.h"
 #include "core/SettingsStore.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
     : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
@@ -25,12 +28,28 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteHeldMessage);
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
                      &CMainDlg::ClearHeldMessage);
+
+    m_pConferences = std::make_unique<CConferenceWindows>(static_cast<IConferenceDesk&>(*this),
+                                                          services.settings);
+    // Invitation dialogs belong to the main window, whose notice flashes while they wait.
+    m_pConferences->SetInvitationOwner(m_pMainDlg);
+    const QPointer<CMainDlg> main(m_pMainDlg);
+    m_pConferences->SetPendingHooks(
+        [main](const QString& name) {
+            if (main)
+                main->NoteInvitation(name);
+        },
+        [main](const QString& name) {
+            if (main)
+                main->ClearInvitation(name);
+        });
 }
 
 CWidgetUi::~CWidgetUi()
 {
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
+    m_pConferences.reset();
     m_pMessaging.reset();
 }
 
@@ -40,6 +59,15 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
     m_pMessaging->Attach(client.Messaging(), client.Session());
     m_pMessaging->SetContactEditor(&client.ContactEditor());
     m_pMainDlg->Attach(client, *m_pMessaging);
+    // The message window's Conf and the online users' "Private Conference".
+    QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
+                     m_pMessaging.get(),
+                     [&client](const QString& email, const QString& nickname, bool bFull) {
+                         client.Conferences().StartPrivateConference(
+                             {{email, nickname}}, ConferenceText::PrivateConference(),
+                             bFull ? CConferenceController::InviteForm::WithPassword
+                                   : CConferenceController::InviteForm::WithoutPassword);
+                     });
 }
 
 ISessionUi& CWidgetUi::SessionUi()
@@ -52,6 +80,11 @@ IMessagingUi& CWidgetUi::MessagingUi()
     return *m_pMessaging;
 }
 
+IConferenceUi& CWidgetUi::ConferenceUi()
+{
+    return *m_pConferences;
+}
+
 // --- The windows of the contact commands -------------------------------------------------------
 
 bool CWidgetUi::Offers(ContactWindow window) const
@@ -60,12 +93,12 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Composer:
     case ContactWindow::Log:
     case ContactWindow::UserInfo:
+    case ContactWindow::Conference:
+    case ContactWindow::ConferenceCenter:
     case ContactWindow::SendGroup:
     case ContactWindow::ContactEditor:
         return true;
-    case ContactWindow::Conference:
     case ContactWindow::FileTransfer:
-    case ContactWindow::ConferenceCenter:
         break; // their windows are not part of this program yet
     }
     return false;
@@ -105,9 +138,11 @@ void CWidgetUi::ShowHeldMessages(const QString& email)
     m_pClient->Messaging().ShowHeldMessagesOf(email);
 }
 
-QString CWidgetUi::OpenConference(const QString&)
+QString CWidgetUi::OpenConference(const QString& title)
 {
-    return QString();
+    // The contact commands send their own invitations, without the password.
+    return m_pClient->Conferences().StartPrivateConference(
+        {}, title, CConferenceController::InviteForm::WithoutPassword);
 }
 
 void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
@@ -117,7 +152,11 @@ void CWidgetUi::SendGroup(const GroupSnapshot& group)
     m_pClient->ContactEditor().SendGroup(group);
 }
 
-void CWidgetUi::OpenConferenceCenter() {}
+void CWidgetUi::OpenConferenceCenter()
+{
+    // The pane's conference button: the public lobby.
+    m_pClient->Conferences().OpenLobby();
+}
 
 void CWidgetUi::OpenContactEditor(bool find)
 {
@@ -129,4 +168,32 @@ void CWidgetUi::OpenContactEditor(bool find)
 void CWidgetUi::RunFind(IEditorBinding& editor)
 {
     m_pMessaging->RunFind(editor, Parent());
+}
+
+// --- What the conference windows open elsewhere ----------------------------------------------
+
+ConferencePersons CWidgetUi::OnlineContacts()
+{
+    QStringList emails;
+    QStringList nicknames;
+    m_pClient->Contacts().GetAllContacts(emails, nicknames, true);
+    ConferencePersons persons;
+    for (qsizetype i = 0; i < emails.size(); ++i)
+        persons.append({emails.at(i), nicknames.value(i)});
+    return persons;
+}
+
+void CWidgetUi::OpenComposer(const QString& email, const QString& nickname)
+{
+    m_pMessaging->OpenComposer(QString(), QString(), {{email, nickname}});
+}
+
+void CWidgetUi::OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->OpenUserInfo(email, nickname, owner);
+}
+
+void CWidgetUi::AddToContactList(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->AddToContactList(email, nickname, owner);
 }

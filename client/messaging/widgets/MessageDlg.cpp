@@ -1,5 +1,6 @@
 #include "messaging/widgets/MessageDlg.h"
 
+#include "contacts/ContactList.h"
 #include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessageDate.h"
 #include "messaging/widgets/MessageTextView.h"
@@ -66,8 +67,7 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
         MakeButton(tr("Reply"), int(IconId::Reply), int(IconId::ReplyOver)),
         MakeButton(tr("Close"), int(IconId::Close), int(IconId::CloseOver)),
     };
-    // Conferences come with their own windows.
-    m_listButtons[0]->setEnabled(false);
+    connect(m_listButtons[0], &QPushButton::clicked, this, &CMessageDlg::OnConference);
     m_listButtons[1]->setEnabled(windows.ContactEditor() != nullptr);
     connect(m_listButtons[1], &QPushButton::clicked, this, &CMessageDlg::OnAdd);
     connect(m_listButtons[2], &QPushButton::clicked, this, &CMessageDlg::OnBlock);
@@ -80,6 +80,15 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
 }
 
 CMessageDlg::~CMessageDlg() = default;
+
+void CMessageDlg::OnConference()
+{
+    const QList<const ContactEntry*> entries =
+        m_windows.Controller().Contacts().EntriesOf(m_data.m_strSender);
+    const QString nickname = ConferenceNicknameFor(
+        m_data.m_strSender, entries.isEmpty() ? QString() : entries.first()->m_strNickname);
+    m_windows.RequestConference(m_data.m_strSender, nickname, false);
+}
 
 CIconButton* CMessageDlg::MakeButton(const QString& caption, int normal, int over)
 {

@@ -1,8 +1,6 @@
 #include "messaging/widgets/OnlineUsersDlg.h"
 
 #include "contacts/ContactList.h"
-#include "contacts/widgets/EditorPrompts.h"
-#include "contacts/widgets/SelectGroupDlg.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
@@ -51,8 +49,10 @@ COnlineUsersDlg::COnlineUsersDlg(CMessagingWindows& windows, QWidget* parent)
             &COnlineUsersDlg::OnAddToContactList);
     connect(m_pMenu->addAction(tr("Send a Message")), &QAction::triggered, this,
             &COnlineUsersDlg::OnSendMessage);
-    // Private conferences hand over here once the conference windows exist.
-    m_pMenu->addAction(tr("Private Conference"))->setEnabled(false);
+    connect(m_pMenu->addAction(tr("Private Conference")), &QAction::triggered, this, [this] {
+        if (!m_menuUser.m_strEmail.isEmpty())
+            m_windows.RequestConference(m_menuUser.m_strEmail, m_menuUser.m_strNickname, true);
+    });
     connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QTreeWidgetItem* item = m_pList->itemAt(pos);
         if (!item)
@@ -138,11 +138,5 @@ void COnlineUsersDlg::OnSendMessage()
 
 void COnlineUsersDlg::OnAddToContactList()
 {
-    if (m_menuUser.m_strEmail.isEmpty())
-        return;
-    const OnlineUser user = m_menuUser;
-    CEditorPrompts prompts(this);
-    CSelectGroupDlg choose(m_windows.Controller().Contacts().GetGroupNames(), prompts, this);
-    if (const std::optional<QString> group = choose.Choose())
-        m_windows.Controller().AddOnlineUser(user, *group);
+    m_windows.AddToContactList(m_menuUser.m_strEmail, m_menuUser.m_strNickname, this);
 }

@@ -37,6 +37,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTreeView>
+#include <QMenu>
 #include <QTreeWidget>
 
 namespace {
@@ -309,9 +310,13 @@ void TestMessagingWindows::messageWindowShowsAndAnswers()
     QCOMPARE(window->TextView()->height(), MessageViewHeight(15, window->LineHeight()));
     const QRect work = window->screen()->availableGeometry();
     QCOMPARE(window->frameGeometry().bottomRight(), work.bottomRight());
-    // Add and Conf wait for the windows they hand over to.
+    // Add waits for the window it hands over to; Conf asks for a private conference with the
+    // sender, by the contact's nickname and without the invitation's password.
     QVERIFY(!window->Button(QStringLiteral("Add"))->isEnabled());
-    QVERIFY(!window->Button(QStringLiteral("Conf"))->isEnabled());
+    QSignalSpy conference(&w.windows, &CMessagingWindows::conferenceRequested);
+    window->Button(QStringLiteral("Conf"))->click();
+    QCOMPARE(conference.count(), 1);
+    QCOMPARE(conference[0], (QVariantList{WW::kBob, QStringLiteral("Bob"), false}));
     const QList<int> lefts = MessageButtonLefts(window->width());
     QCOMPARE(window->Button(QStringLiteral("Conf"))->x(), lefts[0]);
     QCOMPARE(window->Button(QStringLiteral("Close"))->x(), lefts[5]);
@@ -590,6 +595,20 @@ void TestMessagingWindows::onlineUsersListAndMessage()
     QVERIFY(online && online->isVisible());
     QVERIFY(w.windows.CurrentComposer());
     QCOMPARE(w.windows.CurrentComposer()->RecipientLine()->text(), QStringLiteral(" Bob "));
+
+    // "Private Conference" on a row asks for one with the whole invitation.
+    QSignalSpy conference(&w.windows, &CMessagingWindows::conferenceRequested);
+    emit online->List()->customContextMenuRequested(zedRow);
+    auto* menu = online->findChild<QMenu*>();
+    QVERIFY(menu);
+    menu->close();
+    QAction* privateConference = menu->actions().value(3);
+    QCOMPARE(privateConference->text(), QStringLiteral("Private Conference"));
+    QVERIFY(privateConference->isEnabled());
+    privateConference->trigger();
+    QCOMPARE(conference.count(), 1);
+    QCOMPARE(conference[0], (QVariantList{QStringLiteral("zed@example.com"), QStringLiteral("Zed"),
+                                          true}));
 
     // Add to Contact List: the group is chosen among the list's groups.
     w.Answer(QStringLiteral("ADDNAMES"),
