@@ -13,6 +13,7 @@
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
+#include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessagingController.h"
 #include "session/SessionWnd.h"
 
@@ -52,6 +53,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CContactEditorController& ContactEditor() { return m_contactEditor; }
     CConferenceController& Conferences() { return m_conferences; }
     CDesktopNotices& Notices() { return m_notices; }
 
@@ -62,6 +64,7 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CContactEditorController m_contactEditor;
     CConferenceController m_conferences;
     CDesktopNotices m_notices;
     // File transfers and the preferences sheet add their controllers here.

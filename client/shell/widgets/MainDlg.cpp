@@ -231,7 +231,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdPreferences})
+    for (int command : {kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -583,6 +583,13 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
+        break;
+    case kCmdAddFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(
+            CContactEditorController::EditorMode::Normal);
+        break;
+    case kCmdFindFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(CContactEditorController::EditorMode::Find);
         break;
     case kCmdJoinConference:
         m_pCore->Conferences().OpenCenter();

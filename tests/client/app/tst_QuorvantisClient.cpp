@@ -69,6 +69,12 @@ private Q_SLOTS:
                                                QStringLiteral("Robert")}));
         QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
                  QStringLiteral("Robert"));
+        // The contact list editor: a group Bob sends is offered once the packet is done.
+        c.ui.m_editor.m_listAnswers = {false};
+        c.core.Session().Dispatch(FromBob(QStringLiteral("SENDGROUP"), {QStringLiteral("Pals")}));
+        QTRY_COMPARE(c.ui.m_editor.m_listAsked.size(), 1);
+        QVERIFY2(c.ui.m_editor.m_listAsked.first().startsWith(QStringLiteral("Robert (bob@")),
+                 qPrintable(c.ui.m_editor.m_listAsked.first()));
         // The session's own words stay the session's: an error shows its text (once the
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));

@@ -6,6 +6,7 @@
 // windows as a user would.
 
 #include "ClientFakes.h"
+#include "WhenModal.h"
 
 #include "app/QuorvantisClient.h"
 #include "app/widgets/WidgetUi.h"
@@ -24,27 +25,6 @@
 
 #include <functional>
 #include <memory>
-
-// Runs action on the next modal window of type T once it is up (and outside the timer's own
-// slot, so the action may open further modal windows).
-template <class T> void WhenModal(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        T* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<T> target(w);
-        QTimer::singleShot(0, qApp, [target, action] {
-            if (target)
-                action(target);
-        });
-    });
-    timer->start();
-}
 
 class MainDlgHarness
 {
