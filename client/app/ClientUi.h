@@ -6,6 +6,7 @@
 
 class IConferenceUi;
 class IContactCommandUi;
+class IContactEditorUi;
 class IFileTransferUi;
 class IMessagingUi;
 class ISessionUi;
@@ -17,6 +18,7 @@ public:
     virtual ISessionUi& SessionUi() = 0;
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
+    virtual IContactEditorUi& ContactEditorUi() = 0;
     virtual IConferenceUi& ConferenceUi() = 0;
     virtual IFileTransferUi& FileTransferUi() = 0;
 };

@@ -670,6 +670,7 @@ void CFileTransferController::AskOffers()
         m_listPendingOffers.pop_front();
     }
     m_bAskingOffers = false;
+    emit offersAnswered();
 }
 
 void CFileTransferController::AnswerOffer(PendingOffer& offer)
@@ -715,6 +716,7 @@ bool CFileTransferController::AcceptOffer(PendingOffer& offer)
             : FileTransferText::SeveralFilesQuestion(offer.senderDisplay, int(offer.files.size()));
     const QString noticeId = MakeMessageId();
     m_ui.NoteFileOffer(noticeId);
+    emit offerArrived(offer.from, offer.files.front()->m_strLocalName);
     PlayEventSound(m_sounds, SoundEvent::FileTransfer, m_settings);
     const QPointer<CFileTransferController> self(this);
     const bool ok = m_ui.AskAcceptOffer(question);

@@ -115,6 +115,9 @@ Q_SIGNALS:
     void rowsChanged(const QList<int>& rows);
     // Every row is gone (the window was closed).
     void rowsCleared();
+    // An offer's question is coming up (its first file's name); every offer has been answered.
+    void offerArrived(const QString& from, const QString& fileName);
+    void offersAnswered();
 
 private:
     struct TransferId

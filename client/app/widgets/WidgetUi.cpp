@@ -13,12 +13,14 @@
 #include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
-    : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
+    : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
+      m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
           CMessagingWindows::Services{services.settings, services.browser})),
       m_pTransfers(std::make_unique<CFileTransferWindows>())
 {
-    SetOwner(m_pMainDlg);
+    CContactCommandUi::SetOwner(m_pMainDlg);
+    CContactEditorWindows::SetOwner(m_pMainDlg);
     m_pTransfers->SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
@@ -64,6 +66,7 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
 {
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
+    m_pMessaging->SetContactEditor(&client.ContactEditor());
     m_pTransfers->Attach(client.Transfers());
     m_pMainDlg->Attach(client, *m_pMessaging, *m_pTransfers);
     // The message window's Conf and the online users' "Private Conference".
@@ -108,10 +111,9 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Conference:
     case ContactWindow::ConferenceCenter:
     case ContactWindow::FileTransfer:
-        return true;
     case ContactWindow::SendGroup:
     case ContactWindow::ContactEditor:
-        break; // their windows are not part of this program yet
+        return true;
     }
     return false;
 }
@@ -163,7 +165,10 @@ void CWidgetUi::StartSending(const QString& email, const QString& nickname,
     m_pClient->Transfers().StartSending(email, nickname, paths);
 }
 
-void CWidgetUi::SendGroup(const GroupSnapshot&) {}
+void CWidgetUi::SendGroup(const GroupSnapshot& group)
+{
+    m_pClient->ContactEditor().SendGroup(group);
+}
 
 void CWidgetUi::OpenConferenceCenter()
 {
@@ -171,7 +176,17 @@ void CWidgetUi::OpenConferenceCenter()
     m_pClient->Conferences().OpenLobby();
 }
 
-void CWidgetUi::OpenContactEditor(bool) {}
+void CWidgetUi::OpenContactEditor(bool find)
+{
+    m_pClient->ContactEditor().OpenContactListEditor(
+        find ? CContactEditorController::EditorMode::Find
+             : CContactEditorController::EditorMode::Normal);
+}
+
+void CWidgetUi::RunFind(IEditorBinding& editor)
+{
+    m_pMessaging->RunFind(editor, Parent());
+}
 
 // --- What the conference windows open elsewhere ----------------------------------------------
 
