@@ -92,6 +92,10 @@ bool CClusterBus::Connect(const QStringList& urls, const QString& name, QString*
     // What this node broadcasts is for the others.
     if (s == NATS_OK)
         s = natsOptions_SetNoEcho(m_pOptions, true);
+    // The library's one delivery thread serves both subscriptions, so what another node sent
+    // on the broadcast and then to this node's inbox arrives in that order.
+    if (s == NATS_OK)
+        s = natsOptions_UseGlobalMessageDelivery(m_pOptions, true);
     if (s == NATS_OK)
         s = natsOptions_SetRetryOnFailedConnect(m_pOptions, true, &CClusterBus::OnConnected,
                                                 this);
