@@ -6,6 +6,7 @@
 
 class IConferenceUi;
 class IContactCommandUi;
+class IContactEditorUi;
 class IMessagingUi;
 class ISessionUi;
 
@@ -16,5 +17,6 @@ public:
     virtual ISessionUi& SessionUi() = 0;
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
+    virtual IContactEditorUi& ContactEditorUi() = 0;
     virtual IConferenceUi& ConferenceUi() = 0;
 };
