@@ -3,9 +3,7 @@
 # dpkg would lay them out, and runs what they installed from there: the server, the client,
 # and a program built against the development package with CMake and with pkg-config.
 #   package_test.sh <build dir> <source dir>
-# No pipefail: the checks are "producer | grep -q", and grep -q stops at its match, so a
-# producer with more to write dies of a broken pipe; the pipeline's word is grep's.
-set -eu
+set -euo pipefail
 build=$1
 src=$2
 
