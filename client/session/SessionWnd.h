@@ -128,7 +128,7 @@ public:
     // A server for this run only (the command line's --server): sign-on, registration and
     // reconnection use it and nothing else, with no discovery. An invalid address clears it.
     void SetFixedServer(const ServerAddress& server) { m_fixedServer = server; }
-    const ServerAddress& FixedServer() const { return m_fixedServer; }
+    const ServerAddress& FixedServer() const override { return m_fixedServer; }
 
     // --- Own presence ----------------------------------------------------------------------
     void SetOwnAway(bool on);
@@ -143,7 +143,7 @@ public:
     // "Always Accept Chat", "Ask To Save Conf", "Ask Before Exit", "Show In Who Online",
     // "Show IP") are sent at once while signed on.
     void SetPref(LongPref pref, qint32 value) override;
-    void SetPref(StringPref pref, const QString& value);
+    void SetPref(StringPref pref, const QString& value) override;
 
     // --- Incoming commands -----------------------------------------------------------------
     // Replaces the handler of one command word; later subsystems install theirs here.
@@ -170,9 +170,10 @@ public:
     bool IsManualAway() const { return m_bManualAway; }
     QString UserEmail() const override { return m_strUserEmail; }
     QString OwnNickname() const override { return m_strOwnNickname; }
-    QString OwnAwayMessage() const { return m_strOwnAwayMessage; }
+    QString OwnAwayMessage() const override { return m_strOwnAwayMessage; }
     QString OwnPersonalMessage() const override { return m_strOwnPersonalMessage; }
-    const CUserProfile& OwnProfile() const { return m_ownProfile; }
+    const CUserProfile& OwnProfile() const override { return m_ownProfile; }
+    void SetOwnProfile(const CUserProfile& profile) override;
     const CUserProfile& LastInfo() const override { return m_lastInfo; }
     QString RegisterResult() const { return m_strRegisterResult; }
     QString RegisterText() const { return m_strRegisterText; }
@@ -185,6 +186,7 @@ public:
     bool RunWaitDialog() override { return m_ui.RunWaitDialog(); }
     void CloseWaitDialog() override { m_ui.CloseWaitDialog(); }
     void AskSignOn() override;
+    void RestartKeepAlive() override;
     CSessionEvents& Events() override { return m_events; }
 
     // The timers, for the windows and the tests to look at.
@@ -234,6 +236,7 @@ private:
     void OnReconnected();
     void OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets);
     void StartSignedOnTimers();
+    int KeepAliveIntervalMs() const;
     void StopAllTimers();
     void RememberRecentUser();
     void SendRequestLoggedOn();

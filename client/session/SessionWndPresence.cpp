@@ -68,18 +68,21 @@ void CSessionWnd::OnBlockList(const Packet& p)
 void CSessionWnd::OnNickname(const Packet& p)
 {
     m_strOwnNickname = IncomingParams::TextParam{p}.Text();
+    m_ownProfile.m_strNickname = m_strOwnNickname; // the copy the preferences show
     PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
 }
 
 void CSessionWnd::OnAwayMessage(const Packet& p)
 {
     m_strOwnAwayMessage = IncomingParams::TextParam{p}.Text();
+    m_ownProfile.m_strAwayMessage = m_strOwnAwayMessage; // the copy the preferences show
     PostCommand(kServer, QStringLiteral("REQUESTPERSONALMESSAGE"));
 }
 
 void CSessionWnd::OnPersonalMessage(const Packet& p)
 {
     m_strOwnPersonalMessage = IncomingParams::TextParam{p}.Text();
+    m_ownProfile.m_strPersonalMessage = m_strOwnPersonalMessage; // the copy the preferences show
     PostCommand(kServer, QStringLiteral("REQUESTNICKNAME"));
 }
 

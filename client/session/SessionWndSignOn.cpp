@@ -147,15 +147,29 @@ void CSessionWnd::ChangePassword(const QString& newPassword)
         m_rememberedPassword.Remember(newPassword);
 }
 
-void CSessionWnd::StartSignedOnTimers()
+int CSessionWnd::KeepAliveIntervalMs() const
 {
     int proxyTimeout = m_settings.Get(SettingKey::ProxyTimeout);
     if (proxyTimeout <= 0)
-        proxyTimeout = 120; // a zero period would send PING without pause
-    m_timerKeepAlive.setInterval(proxyTimeout * m_timings.keepAliveUnitMs);
+        proxyTimeout = SettingKey::ProxyTimeout.def; // a zero period would send PING without pause
+    return proxyTimeout * m_timings.keepAliveUnitMs;
+}
+
+void CSessionWnd::StartSignedOnTimers()
+{
+    m_timerKeepAlive.setInterval(KeepAliveIntervalMs());
     m_timerIdleSample.start();
     m_timerKeepAlive.start();
     m_timerMailboxPoll.start();
+}
+
+void CSessionWnd::RestartKeepAlive()
+{
+    // Only a running keep-alive is restarted: signed off or reconnecting, there is none.
+    if (!m_timerKeepAlive.isActive())
+        return;
+    m_timerKeepAlive.setInterval(KeepAliveIntervalMs());
+    m_timerKeepAlive.start();
 }
 
 void CSessionWnd::StopAllTimers()
@@ -218,11 +232,16 @@ void CSessionWnd::OnAccept(const Packet&)
 
 void CSessionWnd::OnUserInfo(const Packet& p)
 {
-    m_ownProfile = CUserProfile::FromUserInfo(p);
+    SetOwnProfile(CUserProfile::FromUserInfo(p));
+    PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
+}
+
+void CSessionWnd::SetOwnProfile(const CUserProfile& profile)
+{
+    m_ownProfile = profile;
     m_strOwnNickname = m_ownProfile.m_strNickname;
     m_strOwnAwayMessage = m_ownProfile.m_strAwayMessage;
     m_strOwnPersonalMessage = m_ownProfile.m_strPersonalMessage;
-    PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
 }
 
 void CSessionWnd::OnInfo(const Packet& p)

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,7 @@ public:
     qint32 GetPref(LongPref pref) const override { return m_prefs.Get(pref); }
     QString GetPref(StringPref pref) const override { return m_prefs.Get(pref); }
     void SetPref(LongPref pref, qint32 value) override { m_prefs.Set(pref, value); }
+    void SetPref(StringPref pref, const QString& value) override { m_prefs.Set(pref, value); }
     void SetCommandHandler(Command command, CommandHandler handler) override
     {
         m_handlers[std::size_t(command)] = std::move(handler);
@@ -139,6 +141,14 @@ public:
     QString UserEmail() const override { return m_strEmail; }
     QString OwnNickname() const override { return m_strNickname; }
     QString OwnPersonalMessage() const override { return m_strPersonalMessage; }
+    QString OwnAwayMessage() const override { return m_profile.m_strAwayMessage; }
+    const CUserProfile& OwnProfile() const override { return m_profile; }
+    void SetOwnProfile(const CUserProfile& profile) override
+    {
+        m_profile = profile;
+        m_strNickname = profile.m_strNickname;
+        m_strPersonalMessage = profile.m_strPersonalMessage;
+    }
     bool IsSignedOn() const override { return m_bSignedOn; }
     bool IsConnected() const override { return m_bSignedOn && !m_bReconnecting; }
     bool IsReconnecting() const override { return m_bReconnecting; }
@@ -150,6 +160,8 @@ public:
     }
     void CloseWaitDialog() override { ++m_nWaitsClosed; }
     void AskSignOn() override { ++m_nSignOnAsked; }
+    void RestartKeepAlive() override { ++m_nKeepAliveRestarts; }
+    const ServerAddress& FixedServer() const override { return m_fixedServer; }
     CSessionEvents& Events() override { return m_events; }
 
     QString m_strEmail = QStringLiteral("me@example.com");
@@ -161,6 +173,9 @@ public:
     int m_nWaits = 0;
     int m_nWaitsClosed = 0;
     int m_nSignOnAsked = 0;
+    int m_nKeepAliveRestarts = 0;
+    ServerAddress m_fixedServer;
+    CUserProfile m_profile;
     CUserProfile m_lastInfo;
     CSessionPrefs m_prefs;
     QStringList m_listSent;
@@ -168,3 +183,4 @@ public:
     std::array<CommandHandler, kCommandCount> m_handlers;
     CSessionEvents m_events;
 };
+
