@@ -75,7 +75,15 @@ std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueSta
 
 void CSessionWnd::PostPacket(const Packet& packet, int queueStatus)
 {
+    if (CEditAcks::IsAcknowledgedEdit(packet.m_strCommand))
+        m_editAcks.SentAlone();
     m_pSocketThread->PostPacket(WireCopy(packet, queueStatus));
+}
+
+void CSessionWnd::PostBatchPacket(const Packet& packet)
+{
+    m_editAcks.SentInBatch();
+    m_pSocketThread->PostPacket(WireCopy(packet, 1));
 }
 
 void CSessionWnd::PostCommand(const QString& to, const QString& command, const QStringList& texts)

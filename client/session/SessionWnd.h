@@ -13,6 +13,7 @@
 #include "net/MailboxItem.h"
 #include "net/ServerAddress.h"
 #include "session/CommandTable.h"
+#include "session/EditAcks.h"
 #include "session/SessionLink.h"
 #include "session/SessionPrefs.h"
 #include "session/SessionUi.h"
@@ -219,6 +220,7 @@ private:
     };
 
     std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus) const;
+    void PostBatchPacket(const Packet& packet);
     bool ContinueSignOn(int mode, const QString& email, const QString& remembered);
     void PlaySound(const IntSetting& switchKey, const TextSetting& soundKey);
     void InstallHandlers();
@@ -324,6 +326,7 @@ private:
     CSessionPrefs m_prefs;
     std::deque<std::unique_ptr<Packet>> m_listBatch;
     bool m_bBatchActive = false;
+    CEditAcks m_editAcks; // which NEXTPREF answers a batch message
 
     QTimer m_timerIdleSample;  // 1029: idle sampling
     QTimer m_timerReconnect;   // 1047: next reconnection attempt, one shot

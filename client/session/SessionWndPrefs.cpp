@@ -101,6 +101,7 @@ void CSessionWnd::OnStringPrefs(const Packet& p)
 bool CSessionWnd::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
 {
     m_listBatch.clear();
+    m_editAcks.BatchDiscarded();
     if (packets.empty())
         return true;
     m_bBatchActive = true;
@@ -108,18 +109,20 @@ bool CSessionWnd::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
         m_listBatch.push_back(std::move(packet));
     const std::unique_ptr<Packet> first = std::move(m_listBatch.front());
     m_listBatch.pop_front();
-    PostPacket(*first, 1);
+    PostBatchPacket(*first);
     return m_ui.RunWaitDialog();
 }
 
 void CSessionWnd::OnNextPref(const Packet&)
 {
-    if (!m_bBatchActive)
+    // The answer to an edit sent on its own paces nothing. One that nothing is known to wait
+    // for (its edit went out before the connection was restored) paces the batch as before.
+    if (m_editAcks.Acknowledged() == CEditAcks::Answer::Alone || !m_bBatchActive)
         return;
     if (!m_listBatch.empty()) {
         const std::unique_ptr<Packet> next = std::move(m_listBatch.front());
         m_listBatch.pop_front();
-        PostPacket(*next, 1);
+        PostBatchPacket(*next);
         return;
     }
     m_ui.CloseWaitDialog();

@@ -395,6 +395,7 @@ void CSessionWnd::AskSignOn()
 void CSessionWnd::SignOffCleanup()
 {
     m_pSocketThread->PostDisconnect();
+    m_editAcks.Forget();
     // What still waits for a connection belongs to the session that ends here: the next
     // sign-on would carry it out ahead of its NETANNOUNCE, where the server drops it. The
     // user hears what was lost (NTF_BACKLOG_DISCARDED).

@@ -26,6 +26,7 @@ void CSessionWnd::OnConnectionLost()
     if (!IsReconnecting())
         m_nReconnectAttempts = 0;
     m_state = SessionState::Reconnecting;
+    m_editAcks.Forget(); // what the server answered is lost with the connection
     m_ui.SetStatus(SessionTexts::Reconnecting(), true, 0);
     {
         const CContactList::UpdateBatch batch(m_contacts);
