@@ -1,11 +1,12 @@
 #pragma once
 
 // The client's screen as the core object sees it: one interface made of the areas' own. The
-// widget layer implements it; tests record it. Conferences, file transfers and the preferences
-// sheet add their interface here when they come.
+// widget layer implements it; tests record it. Conferences and file transfers add their
+// interface here when they come.
 
 class IContactCommandUi;
 class IMessagingUi;
+class IPrefsUi;
 class ISessionUi;
 
 class IClientUi
@@ -15,4 +16,5 @@ public:
     virtual ISessionUi& SessionUi() = 0;
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
+    virtual IPrefsUi& PrefsUi() = 0;
 };

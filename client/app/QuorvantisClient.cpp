@@ -13,7 +13,9 @@ CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& 
                                                  services.settings}),
       m_contactCommands(m_contacts, m_session, ui.ContactCommandUi(), services.browser,
                         &services.settings),
-      m_nicknameUpdate(m_session, m_contacts)
+      m_nicknameUpdate(m_session, m_contacts),
+      m_prefs(CPrefsController::Services{m_session, m_contacts, services.settings,
+                                         services.sounds, ui.PrefsUi()})
 {
 }
 

@@ -12,6 +12,7 @@
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
 #include "messaging/MessagingController.h"
+#include "prefs/PrefsController.h"
 #include "session/SessionWnd.h"
 
 class CRememberedPassword;
@@ -48,6 +49,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CPrefsController& Prefs() { return m_prefs; }
 
 private:
     ClientServices m_services;
@@ -56,5 +58,6 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
-    // Conferences, file transfers and the preferences sheet add their controllers here.
+    CPrefsController m_prefs;
+    // Conferences and file transfers add their controllers here.
 };

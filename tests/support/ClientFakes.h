@@ -9,6 +9,7 @@
 #include "core/SecretStore.h"
 #include "core/SessionClock.h"
 #include "core/SoundPlayer.h"
+#include "prefs/PrefsUi.h"
 #include "session/SessionLink.h"
 
 #include <QHash>
@@ -184,3 +185,23 @@ public:
     CSessionEvents m_events;
 };
 
+// The preferences' screen: the sheet runs as the test says (by default: Cancel, nothing built).
+class RecordingPrefsUi : public IPrefsUi
+{
+public:
+    PrefPackets RunPrefSheet(CPrefsController& prefs) override
+    {
+        ++m_nSheetsRun;
+        return m_fnSheet ? m_fnSheet(prefs) : PrefPackets();
+    }
+    MainWindowLook CurrentMainWindowLook() const override { return m_look; }
+    void SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy) override
+    {
+        m_listProxies.append(proxy);
+    }
+
+    std::function<PrefPackets(CPrefsController&)> m_fnSheet;
+    int m_nSheetsRun = 0;
+    MainWindowLook m_look{QStringLiteral("Arial"), 10, false};
+    QList<PrefsRules::AdvertisingProxy> m_listProxies;
+};

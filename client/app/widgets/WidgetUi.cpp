@@ -4,6 +4,8 @@
 #include "core/SettingsStore.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "prefs/widgets/PrefSheet.h"
+#include "shell/widgets/AniGIF.h"
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
@@ -114,3 +116,26 @@ void CWidgetUi::SendGroup(const GroupSnapshot&) {}
 void CWidgetUi::OpenConferenceCenter() {}
 
 void CWidgetUi::OpenContactEditor(bool) {}
+
+// --- The preferences ------------------------------------------------------------------------------
+
+PrefPackets CWidgetUi::RunPrefSheet(CPrefsController& prefs)
+{
+    CPrefSheet sheet(prefs, m_pMainDlg);
+    if (sheet.exec() != QDialog::Accepted)
+        return {};
+    return sheet.TakePackets();
+}
+
+MainWindowLook CWidgetUi::CurrentMainWindowLook() const
+{
+    if (!m_pMainDlg)
+        return {};
+    return {m_pMainDlg->ContactListFontFamily(), m_pMainDlg->ContactListFontSize(),
+            m_pMainDlg->IsAlwaysOnTop()};
+}
+
+void CWidgetUi::SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy)
+{
+    CAniGIF::SetAdvertisingProxy(proxy.host, proxy.port);
+}

@@ -1,8 +1,8 @@
 #pragma once
 
 // The widget layer's side of the core object: it implements IClientUi with the main window
-// (the session's screen), the messaging windows and the contact commands' questions and
-// windows. It is made before the core object, which draws through it, and attached to it once
+// (the session's screen), the messaging windows, the contact commands' questions and windows,
+// and the preferences sheet. It is made before the core object, which draws through it, and attached to it once
 // the core object stands; the windows reach the core only after that. Its windows go when it
 // goes, before the core object.
 
@@ -10,6 +10,7 @@
 
 #include "app/ClientUi.h"
 #include "contacts/widgets/ContactCommandUi.h"
+#include "prefs/PrefsUi.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ class CMessagingWindows;
 class CQuorvantisClient;
 struct MainDlgServices;
 
-class CWidgetUi : public IClientUi, private CContactCommandUi
+class CWidgetUi : public IClientUi, private CContactCommandUi, private IPrefsUi
 {
 public:
     // The main window is made with owner as its owner (the program's hidden window).
@@ -34,6 +35,7 @@ public:
     ISessionUi& SessionUi() override;
     IMessagingUi& MessagingUi() override;
     IContactCommandUi& ContactCommandUi() override { return *this; }
+    IPrefsUi& PrefsUi() override { return *this; }
 
 private:
     // The windows the contact commands open.
@@ -50,6 +52,11 @@ private:
     void SendGroup(const GroupSnapshot& group) override;
     void OpenConferenceCenter() override;
     void OpenContactEditor(bool find) override;
+
+    // The preferences sheet over the main window.
+    PrefPackets RunPrefSheet(CPrefsController& prefs) override;
+    MainWindowLook CurrentMainWindowLook() const override;
+    void SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy) override;
 
     CMainDlg* m_pMainDlg = nullptr; // until it is destroyed
     std::unique_ptr<CMessagingWindows> m_pMessaging;

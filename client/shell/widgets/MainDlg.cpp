@@ -227,7 +227,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference, kCmdPreferences})
+    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -547,6 +547,9 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdChangePassword:
         ChangePassword();
+        break;
+    case kCmdPreferences:
+        m_pCore->Prefs().OpenPreferences();
         break;
     case kCmdOnlineHelp:
         OpenOnlineHelp(m_browser);

@@ -18,10 +18,12 @@ public:
     ISessionUi& SessionUi() override { return m_session; }
     IMessagingUi& MessagingUi() override { return m_messaging; }
     IContactCommandUi& ContactCommandUi() override { return m_commands; }
+    IPrefsUi& PrefsUi() override { return m_prefs; }
 
     RecordingUi m_session;
     RecordingMessagingUi m_messaging;
     RecordingCommandUi m_commands;
+    RecordingPrefsUi m_prefs;
 };
 
 std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
