@@ -30,7 +30,6 @@ class QTcpServer;
 class CPresence;
 class CCommitSyncer;
 class CListener;
-class QThread;
 class CSignOnHandlers;
 class CContactHandlers;
 class CMessagingHandlers;
@@ -81,6 +80,11 @@ public:
     // Descriptors kept free of connections: the database, the web server, the threads, and
     // the accept that takes one more connection before the oldest unsigned one is closed.
     static constexpr long kReservedFiles = 128;
+    // Log pruning: rows looked at per pass (a few milliseconds of work), and the pause between
+    // passes while old rows remain and once they are gone.
+    static constexpr int kPruneBatch = 200;
+    static constexpr int kPruneBusyMs = 20;
+    static constexpr int kPruneIdleMs = 10000;
 
     explicit CMessageServer(const CServerOptions& options, QObject* parent = nullptr);
     ~CMessageServer() override;
@@ -92,7 +96,7 @@ public:
 
     const CServerOptions& Options() const { return m_options; }
     CUserStore& Store() { return m_store; }
-    bool StorageFull() const { return m_db.storageFull(); }
+    bool StorageFull() const { return m_pDb->storageFull(); }
     CPasswordHasher& Hasher() { return *m_pHasher; }
     CCommandTable& Commands() { return m_commands; }
     CPresence& Presence() { return *m_pPresence; }
@@ -144,16 +148,16 @@ private:
     void ScheduleEndOfTurn();
     void EndTurn();
     void OnSynced(quint64 turn, bool ok);
+    void PruneLog();
 
     CServerOptions m_options;
     CFloodLimits m_limits;
-    CDatabase m_db;
+    std::unique_ptr<CDatabase> m_pDb; // before the store, which uses it
     CUserStore m_store;
     CCommandTable m_commands;
     std::unique_ptr<CPasswordHasher> m_pHasher;
     CListener* m_pListener = nullptr; // child
-    std::vector<std::unique_ptr<QThread>> m_ioThreads;
-    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // live on m_ioThreads
+    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // each runs its own thread
     size_t m_nNextWorker = 0;
     quint64 m_nNextConnection = 0;
     std::mutex m_inboxMutex;
@@ -179,6 +183,7 @@ private:
     qsizetype m_nMaxConnections = 1000;
     bool m_bTurnScheduled = false;
     QTimer m_turnTimer; // ends a turn that the loop's going idle has not ended
+    QTimer m_pruneTimer; // deletes old log entries a few at a time
     QElapsedTimer m_lastCommit;
     quint64 m_nTurn = 0;
     QMap<quint64, QList<QPointer<CClientConnection>>> m_mapHeld; // turn -> waiting output

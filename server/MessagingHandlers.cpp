@@ -91,14 +91,12 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
             return;
         }
     }
-    m_server.Store().StoreMessage(conn.m_strEmail, recipient, msgid, m_server.Now(), wire);
-    if (!target)
-        return;
-    target->Queue(wire);
-    // A client does not acknowledge its own messages: one to oneself is delivered here and
-    // must not wait for a receipt that never comes.
-    if (target == &conn)
-        m_server.Store().Acknowledge(recipient, recipient, msgid, 1, true);
+    // A client does not acknowledge its own messages: one to oneself is stored as delivered,
+    // so it never waits for a receipt that does not come.
+    m_server.Store().StoreMessage(conn.m_strEmail, recipient, msgid, m_server.Now(), wire,
+                                  target == &conn);
+    if (target)
+        target->Queue(wire);
 }
 
 void CMessagingHandlers::OnSendToMany(CClientConnection& conn, const Packet& packet)

@@ -21,12 +21,19 @@ const OptionDef kOptions[] = {
      "Port of the guide and help pages (default 80; 0 turns them off; auto picks a free port "
      "and prints it)."},
     {"listen", "address", "Address to listen on (default 127.0.0.1)."},
-    {"database", "path", "SQLite database (default $XDG_DATA_HOME/qvserverd/qvserverd.db)."},
+    {"database", "path|url",
+     "SQLite database file (default $XDG_DATA_HOME/qvserverd/qvserverd.db), or a PostgreSQL "
+     "database shared by several servers: postgresql://[user@]host[:port]/name (a password "
+     "belongs in ~/.pgpass or PGPASSFILE, not on the command line)."},
     {"guide-address", "host:port",
      "Server listed on the guide page (default: the listen address and message port)."},
     {"pwhash-cost", "cost",
-     "Password hash cost: interactive (default), moderate, or min (tests and load runs only)."},
-    {"hash-threads", "n", "Threads that hash passwords (default 2)."},
+     "Password hash cost of new passwords: owasp (default; argon2id t=2 m=19 MiB, OWASP's "
+     "minimum), interactive (t=2 m=64 MiB), moderate (t=3 m=256 MiB), or min (tests and load "
+     "runs only). Stored hashes keep the cost they were made with."},
+    {"hash-threads", "n",
+     "Threads that check passwords (default: one per core, at most as many as a quarter of "
+     "the memory can run at once)."},
     {"io-threads", "n", "Threads that read and write the sockets (default 2)."},
     {"rate", "n", "Packets per second a connection may send on average (default 200)."},
     {"burst", "n", "Packets a connection may send in one burst (default 1000)."},
@@ -40,6 +47,19 @@ const OptionDef kOptions[] = {
      "full (default): nobody hears of a change before it is on disk; normal: replies do not "
      "wait for the disk, and the last changes survive a crash of the server but not of the "
      "machine."},
+    {"login-free-failures", "n",
+     "Wrong passwords in a row (per account, address, or both) before each further one makes "
+     "the next check wait: 1 s, then twice as long each time, up to a minute (default 3)."},
+    {"login-lock-failures", "n",
+     "Wrong passwords in a row that lock signing on (default 10). The address an account "
+     "last signed on from is held only to its own count for that account."},
+    {"login-lock-seconds", "s", "How long such a lock lasts (default 900)."},
+    {"wal-limit", "MiB",
+     "Largest size of the database's write-ahead log (default 128; 16 to 4096): checkpoints "
+     "start it over before it gets there. SQLite only."},
+    {"log-days", "days",
+     "Messages older than this leave the message log (default 365; 0 keeps them all). Offline "
+     "messages and receipts still owed are kept however old."},
     {"max-packet", "bytes",
      "Largest whole message from a signed-on peer (default 1048576); larger ones drop it."},
     {"max-signon-packet", "bytes",
@@ -78,7 +98,7 @@ const OptionDef kOptions[] = {
      "Time one directory search may take before it is answered as too broad (default 20)."},
     {"max-database", "MiB",
      "Size the database may grow to (default 0: the disk's size); when full, sign-on goes on "
-     "and new messages are refused."},
+     "and new messages are refused. SQLite only; PostgreSQL's disk-full errors act the same."},
     {"conference-members", "n", "Members one conference may hold (default 500)."},
     {"conference-name", "n", "Longest conference name in characters (default 320)."},
     {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},
@@ -191,6 +211,8 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
             m_hashCost = HashCost::Interactive;
         else if (v == QLatin1String("moderate"))
             m_hashCost = HashCost::Moderate;
+        else if (v == QLatin1String("owasp"))
+            m_hashCost = HashCost::Owasp;
         else
             return bad("pwhash-cost");
     }
@@ -250,6 +272,7 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         {"mailbox-bytes", &m_nMailboxBytes, 1, 1024 * KiB, MiB},
         {"find-budget", &m_nFindBudgetMs, 1, 60000, 1},
         {"max-database", &m_nMaxDatabaseBytes, 0, 1024 * KiB * KiB, MiB},
+        {"login-lock-seconds", &m_signOnPolicy.m_nLockMs, 1, 7 * 86400, 1000},
     };
     for (const auto& number : numbers) {
         if (const QString v = value(number.name); !v.isEmpty()) {
@@ -273,6 +296,10 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         {"conference-line", 256, 16 * 1024 * 1024, &m_nConferenceLineBytes},
         {"max-transfers", 1, 1000000, &m_nMaxTransfers},
         {"max-transfers-per-user", 1, 100000, &m_nMaxTransfersPerUser},
+        {"login-free-failures", 0, 1000, &m_signOnPolicy.m_nFreeFailures},
+        {"login-lock-failures", 1, 100000, &m_signOnPolicy.m_nLockFailures},
+        {"wal-limit", 16, 4096, &m_nWalLimitMiB},
+        {"log-days", 0, 36500, &m_nLogDays},
     };
     for (const auto& limit : limits)
         if (const QString v = value(limit.name); !v.isEmpty()) {

@@ -3,6 +3,8 @@
 // What qvserverd is told at start: command-line options over a small INI config file over
 // built-in defaults.
 
+#include "SignOnGuard.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@ struct CServerOptions
     enum class HashCost
     {
         Minimum, // for tests and load runs only: fast and weak
+        Owasp,   // OWASP's minimum for argon2id: t=2, 19 MiB
         Interactive,
         Moderate,
     };
@@ -21,8 +24,8 @@ struct CServerOptions
     int m_nWebPort = 80;       // 0: no web server; -1: an ephemeral port, printed on stdout
     QString m_strDatabase;     // empty: the default under the user's data folder
     QString m_strGuideAddress; // host:port listed on the guide page; empty: derived
-    HashCost m_hashCost = HashCost::Interactive;
-    int m_nHashThreads = 2;
+    HashCost m_hashCost = HashCost::Owasp;
+    int m_nHashThreads = 0; // 0: one per core, as the memory allows
     int m_nIoThreads = 2;       // socket threads
     int m_nRatePerSecond = 200; // sustained packets per second per connection
     int m_nRateBurst = 1000;    // packets a connection may send in one burst
@@ -49,6 +52,9 @@ struct CServerOptions
     qint64 m_nFindBudgetMs = 20;
     qint64 m_nMaxDatabaseBytes = 0; // 0: the disk's size
     bool m_bFullSync = true; // fsync at every commit (false: at checkpoints only)
+    CSignOnPolicy m_signOnPolicy;
+    int m_nWalLimitMiB = 128; // the write-ahead log is kept below this
+    int m_nLogDays = 365;     // log entries older than this are pruned; 0 keeps them all
     int m_nLogPageSize = 50;
     int m_nFindLimit = 100;
     int m_nBrowseLimit = 1000;

@@ -7,6 +7,11 @@ static QString tr(const char* text)
     return QCoreApplication::translate("qvserverd", text);
 }
 
+static QString tr(const char* text, qint64 n)
+{
+    return QCoreApplication::translate("qvserverd", text, nullptr, int(n));
+}
+
 namespace ServerText {
 QString RegisterOk(const QString& nickname)
 {
@@ -74,6 +79,16 @@ QString PasswordChanged()
 QString Busy()
 {
     return tr("The server is busy. Please try again in a moment.");
+}
+QString SignOnDelayed(qint64 seconds)
+{
+    return tr("Too many wrong passwords. Please wait %n second(s), then try again.", seconds);
+}
+QString SignOnLocked(qint64 minutes)
+{
+    return tr("Too many wrong passwords: signing on is locked for %n minute(s). Please try "
+              "again later.",
+              minutes);
 }
 QString Failure()
 {

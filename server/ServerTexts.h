@@ -21,6 +21,8 @@ QString PasswordMismatch();
 QString PasswordEmpty();
 QString PasswordChanged();
 QString Busy();
+QString SignOnDelayed(qint64 seconds);
+QString SignOnLocked(qint64 minutes);
 QString Failure();
 QString TooManyPrefs();
 QString NoSuchUser(const QString& email);

@@ -7,7 +7,30 @@
 
 #include <QPointer>
 
-CSignOnHandlers::CSignOnHandlers(CMessageServer& server) : m_server(server)
+#include <sodium.h>
+
+namespace {
+void Wipe(QByteArray& secret)
+{
+    if (!secret.isEmpty())
+        sodium_memzero(secret.data(), size_t(secret.size()));
+    secret.clear();
+}
+
+qint64 RoundUp(qint64 value, qint64 unit)
+{
+    return std::max<qint64>(1, (value + unit - 1) / unit);
+}
+} // namespace
+
+QString CSignOnHandlers::GuardText(const CSignOnGuard::Verdict& verdict) const
+{
+    return verdict.m_bLocked ? ServerText::SignOnLocked(RoundUp(verdict.m_nWaitMs, 60000))
+                             : ServerText::SignOnDelayed(RoundUp(verdict.m_nWaitMs, 1000));
+}
+
+CSignOnHandlers::CSignOnHandlers(CMessageServer& server)
+    : m_server(server), m_guard(server.Options().m_signOnPolicy)
 {
     CCommandTable& t = server.Commands();
     t.Add(
@@ -94,33 +117,68 @@ void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, 
                       COutPacket(email, "NOTREGISTERED").Str(ServerText::NotRegistered(email)));
         return;
     }
-    if (m_server.Hasher().Busy()) {
-        m_server.Send(conn, COutPacket(email, "KILL").Str(ServerText::Busy()));
-        conn.CloseAfterFlush();
+    const QString address = conn.PeerAddress();
+    const bool trusted = !user->m_strLastIp.isEmpty() && user->m_strLastIp == address;
+    const CSignOnGuard::Verdict verdict = m_guard.Check(email, address, trusted);
+    if (!verdict.m_bAllowed) {
+        m_server.Send(conn, COutPacket(email, "WRONGPASSWORD").Str(GuardText(verdict)));
         return;
     }
     QStringList contacts;
     for (int i = 1; reconnect && i < packet.ParamCount(); ++i)
         contacts.append(Address::Normal(packet.GetStringAtIndex(i)));
 
+    auto finish = [this, record = *user, address, trusted, reconnect,
+                   contacts](CClientConnection& c, bool ok) {
+        m_guard.End(record.m_strEmail, address, trusted, ok);
+        if (!ok) {
+            // A failure that starts a delay says so at once.
+            const CSignOnGuard::Verdict next = m_guard.Check(record.m_strEmail, address, trusted);
+            m_server.Send(c, COutPacket(record.m_strEmail, "WRONGPASSWORD")
+                                 .Str(next.m_bAllowed ? ServerText::WrongPassword()
+                                                      : GuardText(next)));
+            return;
+        }
+        m_server.SignOn(c, record);
+        if (!reconnect) {
+            m_server.Send(c, COutPacket(record.m_strEmail, "ACCEPT"));
+            return;
+        }
+        m_server.Presence().SendOnlineStates(c, contacts);
+    };
+
+    QByteArray password = packet.GetStringAtIndex(0).toUtf8();
+    CPasswordHasher& hasher = m_server.Hasher();
+    // A password verified before in this process is answered now, without the hash queue.
+    if (const std::optional<bool> known =
+            hasher.CheckKnown(user->m_nId, password, user->m_strPasswordHash)) {
+        Wipe(password);
+        m_guard.Begin(email, address);
+        finish(conn, *known);
+        return;
+    }
+    using Priority = CPasswordHasher::Priority;
+    const Priority priority =
+        trusted ? Priority::Trusted : verdict.m_bSuspect ? Priority::Suspect : Priority::Normal;
+    if (hasher.Busy(priority)) {
+        Wipe(password);
+        m_server.Send(conn, COutPacket(email, "KILL").Str(ServerText::Busy()));
+        conn.CloseAfterFlush();
+        return;
+    }
+    m_guard.Begin(email, address);
     conn.SetAuthPending(true);
-    m_server.Hasher().Verify(
-        packet.GetStringAtIndex(0).toUtf8(), user->m_strPasswordHash, &conn,
-        [this, &conn, record = *user, reconnect, contacts](bool ok) {
-            Resume(conn, [&] {
-                if (!ok) {
-                    m_server.Send(conn, COutPacket(record.m_strEmail, "WRONGPASSWORD")
-                                            .Str(ServerText::WrongPassword()));
-                    return;
-                }
-                m_server.SignOn(conn, record);
-                if (!reconnect) {
-                    m_server.Send(conn, COutPacket(record.m_strEmail, "ACCEPT"));
-                    return;
-                }
-                m_server.Presence().SendOnlineStates(conn, contacts);
-            });
-        });
+    QPointer<CClientConnection> alive(&conn);
+    hasher.Verify(
+        user->m_nId, std::move(password), user->m_strPasswordHash, &conn,
+        [this, alive, email, address, finish](bool ok) {
+            if (!alive || alive->IsClosed()) {
+                m_guard.Abandon(email, address); // nobody to answer
+                return;
+            }
+            Resume(*alive, [&] { finish(*alive, ok); });
+        },
+        priority);
 }
 
 void CSignOnHandlers::OnLogOff(CClientConnection& conn, const Packet&)
@@ -138,27 +196,50 @@ void CSignOnHandlers::OnNewPassword(CClientConnection& conn, const Packet& packe
     const std::optional<CUserRecord> user = m_server.Store().FindUser(conn.m_strEmail);
     if (!user)
         return;
-    if (m_server.Hasher().Busy()) {
+    CPasswordHasher& hasher = m_server.Hasher();
+    if (hasher.Busy()) {
         m_server.SendError(conn, ServerText::Busy());
         return;
     }
     const qint64 userId = user->m_nId;
+    // The new password is hashed once the old one is confirmed; it is remembered as the
+    // account's verified password when its hash is stored.
+    auto change = [this, &conn, userId, newPassword]() mutable {
+        QByteArray remembered = newPassword;
+        m_server.Hasher().Hash(
+            std::move(newPassword), &conn,
+            [this, &conn, userId, remembered](QString hash) mutable {
+                Resume(conn, [&] {
+                    if (hash.isEmpty()) {
+                        m_server.SendError(conn, ServerText::Failure());
+                    } else if (conn.m_nUserId == userId) {
+                        m_server.Store().SetPasswordHash(userId, hash);
+                        m_server.Hasher().Remember(userId, remembered, hash);
+                    }
+                });
+                Wipe(remembered);
+            });
+    };
     conn.SetAuthPending(true);
-    m_server.Hasher().Verify(
-        packet.GetStringAtIndex(0).toUtf8(), user->m_strPasswordHash, &conn,
-        [this, &conn, userId, newPassword](bool ok) mutable {
-            if (!ok) {
-                Resume(conn, [&] { m_server.SendError(conn, ServerText::PasswordMismatch()); });
-                return;
-            }
-            m_server.Hasher().Hash(std::move(newPassword), &conn,
-                                   [this, &conn, userId](QString hash) {
-                                       Resume(conn, [&] {
-                                           if (hash.isEmpty())
-                                               m_server.SendError(conn, ServerText::Failure());
-                                           else if (conn.m_nUserId == userId)
-                                               m_server.Store().SetPasswordHash(userId, hash);
-                                       });
-                                   });
-        });
+    QByteArray oldPassword = packet.GetStringAtIndex(0).toUtf8();
+    if (const std::optional<bool> known =
+            hasher.CheckKnown(userId, oldPassword, user->m_strPasswordHash);
+        known && *known) {
+        Wipe(oldPassword);
+        change();
+        return;
+    }
+    QPointer<CClientConnection> alive(&conn);
+    hasher.Verify(userId, std::move(oldPassword), user->m_strPasswordHash, &conn,
+                  [this, alive, change](bool ok) mutable {
+                      if (!alive || alive->IsClosed())
+                          return;
+                      if (!ok) {
+                          Resume(*alive, [&] {
+                              m_server.SendError(*alive, ServerText::PasswordMismatch());
+                          });
+                          return;
+                      }
+                      change();
+                  });
 }

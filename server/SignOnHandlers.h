@@ -4,8 +4,12 @@
 // Password work runs on the hasher's threads; the connection holds its later packets until
 // the answer is in, so their order is kept.
 
+#include "SignOnGuard.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class CMessageServer;
 class CClientConnection;
@@ -24,6 +28,9 @@ private:
 
     // Runs after the hasher answered: the reply, then the packets held meanwhile.
     void Resume(CClientConnection& conn, const std::function<void()>& fn);
+    // The refusal of a sign-on the guard holds back: how long, in a text.
+    QString GuardText(const CSignOnGuard::Verdict& verdict) const;
 
     CMessageServer& m_server;
+    CSignOnGuard m_guard;
 };

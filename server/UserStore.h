@@ -5,11 +5,13 @@
 
 #include "Database.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct CUserRecord
 {
@@ -41,10 +43,13 @@ struct CFoundUser
 using CNamedLong = QPair<QString, qint32>;
 using CNamedText = QPair<QString, QString>;
 
-class CUserStore
+class CUserStore : private IWriteBatch
 {
 public:
-    explicit CUserStore(CDatabase& db) : m_db(db) {}
+    explicit CUserStore(CDatabase& db);
+    ~CUserStore() override;
+    CUserStore(const CUserStore&) = delete;
+    CUserStore& operator=(const CUserStore&) = delete;
 
     // Accounts
     std::optional<CUserRecord> FindUser(const QString& email);
@@ -86,9 +91,12 @@ public:
     void DeleteBlock(qint64 userId, const QString& email);
     bool IsBlocked(const QString& owner, const QString& email); // owner blocks email
 
-    // Messages and the log
+    // Messages and the log. Inside a turn a stored message is held in memory and written with
+    // the turn's other messages just before its commit; reads that must see it write it
+    // first. delivered: the recipient has it already and sends no receipt (a message to
+    // oneself). Returns the message's row. Throws when either address is not registered.
     qint64 StoreMessage(const QString& sender, const QString& recipient, const QString& msgid,
-                        qint64 sentAt, const QByteArray& body);
+                        qint64 sentAt, const QByteArray& body, bool delivered = false);
     QList<CStoredMessage> Waiting(const QString& recipient);
     // The waiting messages after a row, oldest first, at most limit of them.
     QList<CStoredMessage> WaitingPage(const QString& recipient, qint64 afterRow, int limit);
@@ -117,8 +125,42 @@ public:
 
     void AddInvitation(qint64 userId, const QString& email, qint64 now);
 
+    // Log pruning: looks at up to limit of the oldest messages and deletes those sent before
+    // cutoff that nobody waits for (offline messages and pending receipts are kept however
+    // old). True when older messages may remain for another pass.
+    bool PruneLog(qint64 cutoff, int limit);
+
 private:
+    struct PendingMessage
+    {
+        qint64 m_nId;
+        qint64 m_nSender, m_nRecipient;
+        QString m_strMsgId;
+        qint64 m_nSentAt;
+        bool m_bDelivered;
+        QByteArray m_baBody;
+    };
+
+    // IWriteBatch
+    Mark BatchMark() const override { return {m_listPending.size(), m_nWritten}; }
+    void UndoBatch(const Mark& mark) override;
+    void WriteBatch() override;
+    void EndBatch(bool committed) override;
+
+    qint64 CachedUserId(const QString& email);
+    qint64 NextMessageId();
+    void InsertMessages(const PendingMessage* rows, size_t count);
+
     CDatabase& m_db;
+    // Addresses of registered users never change their id; cleared on every rollback, since
+    // a rolled-back registration may have been looked up meanwhile.
+    QHash<QString, qint64> m_mapUserIds;
+    std::vector<PendingMessage> m_listPending;
+    size_t m_nWritten = 0; // leading rows of m_listPending already in SQL
+    static constexpr qint64 kMessageIdBlock = 64; // the step of the shared id sequence
+    qint64 m_nNextMessageId = 0;
+    qint64 m_nIdBlockEnd = 0; // ids below this are this server's to give
+    qint64 m_nPruneCursor = 0; // rows below this were looked at by the last pruning pass
 };
 
 // The preferences of a new account: the values the client assumes until the server's lists

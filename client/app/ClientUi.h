@@ -1,9 +1,10 @@
 #pragma once
 
 // The client's screen as the core object sees it: one interface made of the areas' own. The
-// widget layer implements it; tests record it. Conferences and file transfers add their
-// interface here when they come.
+// widget layer implements it; tests record it. File transfers add their interface here when
+// they come.
 
+class IConferenceUi;
 class IContactCommandUi;
 class IMessagingUi;
 class IPrefsUi;
@@ -17,4 +18,5 @@ public:
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
     virtual IPrefsUi& PrefsUi() = 0;
+    virtual IConferenceUi& ConferenceUi() = 0;
 };

@@ -14,6 +14,8 @@ CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& 
       m_contactCommands(m_contacts, m_session, ui.ContactCommandUi(), services.browser,
                         &services.settings),
       m_nicknameUpdate(m_session, m_contacts),
+      m_conferences(CConferenceController::Services{m_session, ui.ConferenceUi(), services.sounds,
+                                                    services.settings}),
       m_prefs(CPrefsController::Services{m_session, m_contacts, services.settings,
                                          services.sounds, ui.PrefsUi()})
 {

@@ -8,6 +8,7 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
@@ -49,6 +50,7 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CConferenceController& Conferences() { return m_conferences; }
     CPrefsController& Prefs() { return m_prefs; }
 
 private:
@@ -58,6 +60,7 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CConferenceController m_conferences;
     CPrefsController m_prefs;
-    // Conferences and file transfers add their controllers here.
+    // File transfers add their controller here.
 };

@@ -4,9 +4,9 @@
 #include "messaging/MessageBody.h"
 #include "messaging/MessagingTexts.h"
 
-CComposer::CComposer(IComposerHost& host, RecipientList contacts, bool bSendIfOffline,
-                     const QString& quotedText)
-    : m_host(host), m_recipients(std::move(contacts)), m_bSendIfOffline(bSendIfOffline),
+CComposer::CComposer(IComposerHost& host, IComposerUi& ui, RecipientList contacts,
+                     bool bSendIfOffline, const QString& quotedText)
+    : m_host(host), m_ui(ui), m_recipients(std::move(contacts)), m_bSendIfOffline(bSendIfOffline),
       m_strQuotedText(quotedText)
 {
 }
@@ -42,7 +42,7 @@ CComposer::OkResult CComposer::Ok(const QString& text)
     // Without a connection nothing would reach the server (and every contact looks offline):
     // the message stays in the composer, and the user hears why.
     if (!m_host.IsConnected()) {
-        m_host.Warn(MessagingText::MessageAlertCaption(), MessagingText::NotConnected());
+        m_ui.Warn(MessagingText::MessageAlertCaption(), MessagingText::NotConnected());
         return OkResult::StayOpen;
     }
     const int nSendIfOffline = m_bSendIfOffline ? 1 : 0;
@@ -55,10 +55,10 @@ CComposer::OkResult CComposer::Ok(const QString& text)
 
     switch (ValidateComposer(text, m_recipients.Checked(), m_recipients.Added())) {
     case ComposerCheck::BlankMessage:
-        m_host.Warn(MessagingText::MessageAlertCaption(), MessagingText::BlankMessage());
+        m_ui.Warn(MessagingText::MessageAlertCaption(), MessagingText::BlankMessage());
         return OkResult::StayOpen;
     case ComposerCheck::NoRecipients:
-        m_host.Warn(MessagingText::MessageAlertCaption(), MessagingText::NoRecipients());
+        m_ui.Warn(MessagingText::MessageAlertCaption(), MessagingText::NoRecipients());
         return OkResult::StayOpen;
     case ComposerCheck::Ok:
         break;
@@ -69,7 +69,7 @@ CComposer::OkResult CComposer::Ok(const QString& text)
         checked, m_bSendIfOffline, [this](const QString& email) { return m_host.Presence(email); });
     RecipientList declined;
     for (const int i : check.offlineToAsk) {
-        if (!m_host.AskSendOffline(checked[i].m_strNickname, checked[i].m_strEmail)) {
+        if (!m_ui.AskSendOffline(checked[i].m_strNickname, checked[i].m_strEmail)) {
             declined.append(checked[i]);
         }
     }

@@ -16,7 +16,7 @@
 
 class CLogController;
 
-// What a composer needs from the session, the contact list and the screen.
+// What a composer needs from the session and the contact list.
 class IComposerHost
 {
 public:
@@ -24,27 +24,34 @@ public:
     virtual void PostPacket(const Packet& packet) = 0; // queue status 1
     // The user's own connection stands and the server has accepted the session.
     virtual bool IsConnected() = 0;
-    virtual void StoreSendIfOffline(int nValue) = 0;   // the session's "SendIfOffline"
+    virtual void StoreSendIfOffline(int nValue) = 0; // the session's "SendIfOffline"
     virtual RecipientPresence Presence(const QString& email) = 0;
     virtual QString OwnEmail() = 0;
     virtual QString PersonalMessage() = 0;
     virtual QString NewMessageId() = 0;
     virtual QDateTime Now() = 0;
-    // A warning box: caption and text.
-    virtual void Warn(const QString& caption, const QString& text) = 0;
-    // "<nick> (<email>) is not online. Would you like to send an offline message?"
-    virtual bool AskSendOffline(const QString& nickname, const QString& email) = 0;
     // The contact list marks the message as sent and awaiting its receipt.
     virtual void MarkPending(const QString& email, const QString& id) = 0;
     // The open log window for an address, if any.
     virtual CLogController* FindLog(const QString& email) = 0;
 };
 
+// The composer's window, as far as the composer reaches it: the boxes OK may open.
+class IComposerUi
+{
+public:
+    virtual ~IComposerUi() = default;
+    // A warning box: caption and text.
+    virtual void Warn(const QString& caption, const QString& text) = 0;
+    // "<nick> (<email>) is not online. Would you like to send an offline message?"
+    virtual bool AskSendOffline(const QString& nickname, const QString& email) = 0;
+};
+
 class CComposer
 {
 public:
     // contacts: every contact of the contact list once, in check-list order.
-    CComposer(IComposerHost& host, RecipientList contacts, bool bSendIfOffline,
+    CComposer(IComposerHost& host, IComposerUi& ui, RecipientList contacts, bool bSendIfOffline,
               const QString& quotedText = {});
 
     // Adds a recipient and sends INCOMING to an address new to this composer.
@@ -72,6 +79,7 @@ private:
     void PostNotice(const QString& command, const QString& email);
 
     IComposerHost& m_host;
+    IComposerUi& m_ui;
     CComposerRecipients m_recipients;
     bool m_bSendIfOffline;
     QString m_strQuotedText;

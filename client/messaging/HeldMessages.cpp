@@ -42,12 +42,12 @@ QStringList CHeldMessages::Merge(RecordList records)
     return senders;
 }
 
-CHeldMessages::RecordList CHeldMessages::TakeFrom(const QString& email)
+CHeldMessages::RecordList CHeldMessages::TakeFrom(const QString& email, int nAtMost)
 {
     RecordList taken;
     RecordList kept;
     for (auto& record : m_records) {
-        if (SameAddress(record->m_strFrom, email)) {
+        if (int(taken.size()) < nAtMost && SameAddress(record->m_strFrom, email)) {
             m_handedOut.insert(KeyOf(*record));
             taken.push_back(std::move(record));
         } else {

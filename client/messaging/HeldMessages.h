@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -27,8 +28,9 @@ public:
     // order, each once.
     QStringList Merge(RecordList records);
 
-    // Hands out and forgets the records of one sender, in the order they arrived.
-    RecordList TakeFrom(const QString& email);
+    // Hands out and forgets the records of one sender, in the order they arrived: all of
+    // them, or the first nAtMost (the rest stay held).
+    RecordList TakeFrom(const QString& email, int nAtMost = std::numeric_limits<int>::max());
     // Hands out and forgets every record.
     RecordList TakeAll();
 

@@ -24,6 +24,9 @@ QPoint PlaceMessageWindow(const QRect& workArea, const QSize& window, int nCode)
 
 // The text view shows at most this many lines.
 inline constexpr int kMaxMessageViewLines = 15;
+// Message windows open at once; messages arriving beyond them are held (the tray blinks), so
+// a burst costs a bounded number of windows.
+inline constexpr int kMaxMessageWindows = 10;
 // Height of the text view for a text of nLines lines at a line height of nLineHeight.
 int MessageViewHeight(int nLines, int nLineHeight);
 // Height of the quoted-text box: four lines and a margin.

@@ -9,6 +9,7 @@
 #include "session/SessionUi.h"
 #include "core/EventSound.h"
 #include "core/MessageId.h"
+#include "core/PeerLimits.h"
 
 namespace {
 
@@ -70,9 +71,14 @@ MessageWindowData CMessagingController::WindowData(const QString& sender, const 
                                                    const QDateTime& time, int placement,
                                                    bool activate) const
 {
+    // What a window can show in a frame; a burst of long texts must not freeze the screen.
+    MessageBody shown = body;
+    shown.m_strText = ShortenedText(body.m_strText, PeerLimit::kMessageShown);
+    shown.m_strQuotedText = ShortenedText(body.m_strQuotedText, PeerLimit::kMessageShown);
+    shown.m_strPersonalMessage = CappedText(body.m_strPersonalMessage, PeerLimit::kShortText);
     return {sender,
             SenderDisplay(sender),
-            body,
+            std::move(shown),
             time,
             placement,
             activate,
@@ -107,7 +113,9 @@ void CMessagingController::OnMessage(const Packet& p)
     // The message ends the sender's writing notice.
     Contacts().TypingStopped(from);
 
-    if (m_session.GetPref(LongPref::PopupMessages) == 1) {
+    // Beyond the windows open at once a message is held as with popups off.
+    if (m_session.GetPref(LongPref::PopupMessages) == 1 &&
+        m_ui.MessageWindowCount() < kMaxMessageWindows) {
         m_ui.ShowMessageWindow(
             WindowData(from, body, now, m_session.GetPref(LongPref::NewMessageLocation), false));
     } else if (m_heldMessages.Add(MakeReceivedRecord(OwnEmail(), p, now, CMessageRecord::kNew))) {
@@ -169,7 +177,8 @@ void CMessagingController::ClearWaitingMark(const QString& email)
 void CMessagingController::ShowHeldMessagesOf(const QString& email)
 {
     const QString own = OwnEmail();
-    for (const auto& record : m_heldMessages.TakeFrom(email)) {
+    const int nFree = qMax(1, kMaxMessageWindows - m_ui.MessageWindowCount());
+    for (const auto& record : m_heldMessages.TakeFrom(email, nFree)) {
         m_ui.ShowMessageWindow(WindowDataFor(*record));
         if (!SameAddress(email, own)) {
             PostPacket(*MakeMessageReceived(email, record->MessageId()));
@@ -177,7 +186,9 @@ void CMessagingController::ShowHeldMessagesOf(const QString& email)
                              CMessageRecord::kSeen);
         }
     }
-    ClearWaitingMark(email);
+    if (!m_heldMessages.HoldsFrom(email)) {
+        ClearWaitingMark(email);
+    }
 }
 
 void CMessagingController::ShowHeldMessages()
@@ -367,7 +378,14 @@ bool CMessagingController::AddOnlineUser(const OnlineUser& user, const QString& 
     return !plan.m_bAlreadyInGroup;
 }
 
-// --- The composer's host -------------------------------------------------------------------
+// --- Composers and their host ----------------------------------------------------------------
+
+std::unique_ptr<CComposer> CMessagingController::NewComposer(IComposerUi& ui,
+                                                             const QString& quotedText)
+{
+    return std::make_unique<CComposer>(m_composerHost, ui, m_composerHost.AllContacts(),
+                                       m_composerHost.SendIfOffline(), quotedText);
+}
 
 void CSessionComposerHost::PostPacket(const Packet& packet)
 {

@@ -21,6 +21,7 @@
 #include <optional>
 
 class CContactList;
+class CMessagingController;
 class CSettingsStore;
 class ISessionLink;
 class ISessionUi;
@@ -47,6 +48,8 @@ class IMessagingUi
 public:
     virtual ~IMessagingUi() = default;
     virtual void ShowMessageWindow(const MessageWindowData& data) = 0;
+    // Message windows open now.
+    virtual int MessageWindowCount() const = 0;
     // The tray blinks while any sender's messages are held.
     virtual void NoteHeldMessage(const QString& email) = 0;
     virtual void ClearHeldMessage(const QString& email) = 0;
@@ -56,6 +59,38 @@ public:
     virtual void RaiseLogWindow(CLogController& log) = 0;
     // Sign-off: the window goes without Done's receipts.
     virtual void CloseLogWindow(CLogController& log) = 0;
+};
+
+// The composers' link to the session, the contact list and the open logs. The controller
+// holds one for all of them.
+class CSessionComposerHost final : public IComposerHost
+{
+public:
+    CSessionComposerHost(ISessionLink& session, CMessagingController& messaging)
+        : m_session(session), m_messaging(messaging)
+    {
+    }
+
+    void PostPacket(const Packet& packet) override;
+    bool IsConnected() override;
+    void StoreSendIfOffline(int nValue) override;
+    RecipientPresence Presence(const QString& email) override;
+    QString OwnEmail() override;
+    QString PersonalMessage() override;
+    QString NewMessageId() override;
+    QDateTime Now() override;
+    void MarkPending(const QString& email, const QString& id) override;
+    CLogController* FindLog(const QString& email) override;
+
+    // Every contact once, in group order, as the check list shows them.
+    RecipientList AllContacts();
+
+    // "Send If Offline" as the session holds it.
+    bool SendIfOffline() const;
+
+private:
+    ISessionLink& m_session;
+    CMessagingController& m_messaging;
 };
 
 class CMessagingController : public QObject
@@ -83,7 +118,8 @@ public:
 
     // --- Held messages ---------------------------------------------------------------------
     const CHeldMessages& HeldMessages() const { return m_heldMessages; }
-    // The waiting-message mark of a contact: its messages open in message windows.
+    // The waiting-message mark of a contact: its messages open in message windows, as many
+    // as may be open at once; the rest stay held and the mark stays.
     void ShowHeldMessagesOf(const QString& email);
     // The tray and the main window: every held message in the "New Messages" log window.
     void ShowHeldMessages();
@@ -99,6 +135,11 @@ public:
     // The session's side of a log the caller builds itself (tools, pictures).
     ILogHost& LogHostForTools() { return m_logHost; }
 
+    // --- Composers ------------------------------------------------------------------------
+    // The composer of a new window: every contact in check-list order, "Send If Offline" as the
+    // session holds it; its boxes open in the window through ui.
+    std::unique_ptr<CComposer> NewComposer(IComposerUi& ui, const QString& quotedText = {});
+
     // --- Message windows -------------------------------------------------------------------
     // Close, window close, Ctrl+X and Reply: the sender learns the message was read.
     void MessageWindowDone(const QString& sender, const QString& id);
@@ -106,7 +147,8 @@ public:
     void BlockSender(const QString& email);
     // "nickname (address)" for a contact, else the address.
     QString SenderDisplay(const QString& email) const;
-    // A message window's data for a message of sender.
+    // A message window's data for a message of sender; its texts are cut to what a window
+    // shows (the held record and the log keep them whole).
     MessageWindowData WindowData(const QString& sender, const MessageBody& body,
                                  const QDateTime& time, int placement, bool activate) const;
 
@@ -183,39 +225,8 @@ private:
     QTimeZone m_zone;
 
     LogHost m_logHost{*this};
+    CSessionComposerHost m_composerHost{m_session, *this};
     CHeldMessages m_heldMessages;
     CLogRegistry m_logs;
     FindResponse m_lastFind;
-};
-
-// The composer's link to the session, the contact list and the open logs; the window adds
-// the two boxes it shows.
-class CSessionComposerHost : public IComposerHost
-{
-public:
-    CSessionComposerHost(ISessionLink& session, CMessagingController& messaging)
-        : m_session(session), m_messaging(messaging)
-    {
-    }
-
-    void PostPacket(const Packet& packet) override;
-    bool IsConnected() override;
-    void StoreSendIfOffline(int nValue) override;
-    RecipientPresence Presence(const QString& email) override;
-    QString OwnEmail() override;
-    QString PersonalMessage() override;
-    QString NewMessageId() override;
-    QDateTime Now() override;
-    void MarkPending(const QString& email, const QString& id) override;
-    CLogController* FindLog(const QString& email) override;
-
-    // Every contact once, in group order, as the check list shows them.
-    RecipientList AllContacts();
-
-    // "Send If Offline" as the session holds it.
-    bool SendIfOffline() const;
-
-protected:
-    ISessionLink& m_session;
-    CMessagingController& m_messaging;
 };

@@ -78,12 +78,22 @@ std::optional<MailboxItem> Mailbox::Take()
 
 int Mailbox::Drain(const std::function<void(MailboxItem&)>& handler)
 {
+    return Drain(handler, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+int Mailbox::Drain(const std::function<void(MailboxItem&)>& handler, const QDeadlineTimer& until)
+{
     // Cleared before taking: a post from now on wakes us again, so nothing can be missed.
     m_bWakePending.store(false);
     int handled = 0;
     while (auto item = Take()) {
         handler(*item);
         ++handled;
+        if (until.hasExpired()) {
+            if (!IsEmpty())
+                Wake();
+            break;
+        }
     }
     return handled;
 }

@@ -4,6 +4,7 @@
 // the mailbox itself. A mailbox is a queue guarded by a mutex that is held only to push or pop;
 // the receiving object is woken by a posted event and drains the queue on its own thread.
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QMutex>
 #include <QObject>
@@ -74,6 +75,9 @@ public:
     // Hands every waiting item to handler, oldest first; the lock is not held while it runs.
     // Returns the number of items handled.
     int Drain(const std::function<void(MailboxItem&)>& handler);
+    // The same, but stops once until has passed (after one item at least); what is left
+    // stays queued and a wake-up is posted for it, so the thread's other events run between.
+    int Drain(const std::function<void(MailboxItem&)>& handler, const QDeadlineTimer& until);
     // Under one lock: removes the waiting items for which remove() is true (the rest keep
     // their order), then appends item. No post in between can slip ahead of item.
     void PostReplacing(const std::function<bool(const MailboxItem&)>& remove, MailboxItem item);

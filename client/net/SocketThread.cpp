@@ -3,8 +3,10 @@
 #include "Packet.h"
 #include "net/ClientSocket.h"
 #include "net/HttpExchange.h"
+#include "net/PacketCopy.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcConnection, "qv.net", QtWarningMsg)
 
@@ -45,8 +47,9 @@ void CSocketThread::run()
 {
     Mailbox::DrainWhenIdle(m_pReceiver.get(), [this] { DrainRequests(); });
     exec();
-    // The socket and the receiver belong to this thread: end them here.
+    // The socket, the timer and the receiver belong to this thread: end them here.
     m_requests.SetReceiver(nullptr);
+    m_pKeepAliveTimer.reset();
     DestroySocket();
     m_pReceiver.reset();
 }
@@ -95,13 +98,21 @@ void CSocketThread::PostDiscardBacklog()
     PostRequest(MailboxItem(REQ_DISCARD_BACKLOG));
 }
 
+void CSocketThread::SetKeepAlive(std::unique_ptr<Packet> ping, int intervalMs)
+{
+    // A stop carries no packet; the interval travels in the value.
+    MailboxItem item(REQ_KEEP_ALIVE, intervalMs > 0 ? std::move(ping) : nullptr);
+    item.m_nValue = intervalMs;
+    PostRequest(std::move(item));
+}
+
 void CSocketThread::Reset(ResetMode mode)
 {
     const bool keepBacklog = mode == ResetMode::KeepBacklog;
     ++m_nGeneration;
     m_requests.PostReplacing(
         [keepBacklog](const MailboxItem& waiting) {
-            if (waiting.m_nCode == REQ_SET_OWNER)
+            if (waiting.m_nCode == REQ_SET_OWNER || waiting.m_nCode == REQ_KEEP_ALIVE)
                 return false;
             return !(keepBacklog && waiting.m_nCode == REQ_SEND_PACKET && waiting.m_pPacket &&
                      waiting.m_pPacket->GetQueueStatus() == 1);
@@ -150,6 +161,9 @@ void CSocketThread::Handle(MailboxItem& item)
         break;
     case REQ_DISCARD_BACKLOG:
         HandleDiscardBacklog();
+        break;
+    case REQ_KEEP_ALIVE:
+        HandleKeepAlive(std::move(item.m_pPacket), item.m_nValue);
         break;
     default:
         qCWarning(lcConnection) << "unknown request" << item.m_nCode;
@@ -287,6 +301,35 @@ void CSocketThread::HandleDiscardBacklog()
         item.m_listPackets.push_back(std::move(packet));
     m_listSendQueue.clear();
     Notify(std::move(item));
+}
+
+void CSocketThread::HandleKeepAlive(std::unique_ptr<Packet> ping, int intervalMs)
+{
+    m_pKeepAlivePacket = std::move(ping);
+    if (!m_pKeepAlivePacket || intervalMs <= 0) {
+        m_pKeepAlivePacket.reset();
+        if (m_pKeepAliveTimer)
+            m_pKeepAliveTimer->stop();
+        return;
+    }
+    if (!m_pKeepAliveTimer) {
+        m_pKeepAliveTimer = std::make_unique<QTimer>();
+        QObject::connect(m_pKeepAliveTimer.get(), &QTimer::timeout, m_pKeepAliveTimer.get(),
+                         [this] { OnKeepAliveTick(); });
+    }
+    m_pKeepAliveTimer->start(intervalMs);
+}
+
+void CSocketThread::OnKeepAliveTick()
+{
+    // Requests are handled one at a time: a tick inside a request's own wait is skipped, and so
+    // is one without a connection (a PING is no use in a backlog).
+    if (m_bHandling || !m_bConnected || !m_pSocket || !m_pKeepAlivePacket)
+        return;
+    m_bHandling = true;
+    HandleSend(PacketCopy::AsSent(*m_pKeepAlivePacket));
+    UpdateObservers();
+    m_bHandling = false;
 }
 
 void CSocketThread::DestroySocket()

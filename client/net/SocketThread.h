@@ -45,6 +45,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcConnection)
 
 class CClientSocket;
 class Packet;
+class QTimer;
 
 enum class BacklogHold
 {
@@ -79,6 +80,7 @@ public:
     static constexpr qint32 REQ_SET_OWNER = 1082;
     static constexpr qint32 REQ_RESET = 1084;
     static constexpr qint32 REQ_DISCARD_BACKLOG = 1085;
+    static constexpr qint32 REQ_KEEP_ALIVE = 1086;
     // Notifications (socket thread -> session).
     static constexpr qint32 NTF_PACKET = 1075;
     static constexpr qint32 NTF_SOCKET_CLOSED = 1078;
@@ -120,10 +122,15 @@ public:
     // REQ_DISCARD_BACKLOG: empty the send queue; what it held comes back in
     // NTF_BACKLOG_DISCARDED. Packets posted afterwards queue as usual.
     void PostDiscardBacklog();
+    // REQ_KEEP_ALIVE: from now on a copy of ping is sent every intervalMs while a connection
+    // stands (skipped while there is none; behind a held backlog it waits with it). The timer
+    // runs here, so the keep-alive goes on however busy the user-interface thread is. A null
+    // packet or an interval of 0 stops it.
+    void SetKeepAlive(std::unique_ptr<Packet> ping, int intervalMs);
     // A disconnect or reset overtakes every connect posted before it: one still waiting is
     // skipped and one under way gives up within a fraction of a second; neither notifies.
     // Destroys the socket and clears "connected". Requests still waiting are discarded, except
-    // an owner change and - with KeepBacklog - the queue-status-1 packets, which stay queued in
+    // an owner change, a keep-alive setting and - with KeepBacklog - the queue-status-1 packets, which stay queued in
     // order. With DiscardBacklog the send queue is emptied too. Takes effect on the socket
     // thread after the request being handled now and before any request posted afterwards.
     void Reset(ResetMode mode);
@@ -146,6 +153,8 @@ private:
     void HandleConnect(const ConnectRequest& request, qint32 successCode);
     void HandleReset(ResetMode mode);
     void HandleDiscardBacklog();
+    void HandleKeepAlive(std::unique_ptr<Packet> ping, int intervalMs);
+    void OnKeepAliveTick();
     void DestroySocket();
     bool CanSend() const; // connected, and the backlog is not held
     void FlushSendQueue();
@@ -165,6 +174,8 @@ private:
     std::unique_ptr<CClientSocket> m_pSocket;
     Mailbox* m_pOwner = nullptr;
     std::unique_ptr<QObject> m_pReceiver; // lives on this thread; gets the wake-ups
+    std::unique_ptr<QTimer> m_pKeepAliveTimer; // made and ended on this thread
+    std::unique_ptr<Packet> m_pKeepAlivePacket;
 
     std::atomic<quint64> m_nGeneration{0}; // bumped by every disconnect and reset; any thread
     std::atomic<bool> m_bStopping{false};

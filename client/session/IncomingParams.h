@@ -1,13 +1,25 @@
 #pragma once
 
 // Named readers over the parameters of incoming commands, so that handlers say what they read
-// instead of which index. Missing parameters read as the packet's defaults ("" and -1).
+// instead of which index. Missing parameters read as the packet's defaults ("" and -1). Texts
+// come cut to the client's limits (core/PeerLimits.h): names to a name's length, away texts
+// and profile fields to a short text's, texts for a box with the "(shortened)" mark.
 
 #include "Packet.h"
+#include "core/PeerLimits.h"
 
 #include <QString>
 
 namespace IncomingParams {
+
+inline QString NameAt(const Packet& p, int i)
+{
+    return CappedText(p.GetStringAtIndex(i), PeerLimit::kName);
+}
+inline QString ShortTextAt(const Packet& p, int i)
+{
+    return CappedText(p.GetStringAtIndex(i), PeerLimit::kShortText);
+}
 
 // ERROR, KILL, NICKNAME, AWAYMESSAGE, PERSONALMESSAGE, AWAY and the sign-on rejections: one
 // text in parameter 0.
@@ -15,15 +27,20 @@ struct TextParam
 {
     const Packet& packet;
     bool HasText() const { return packet.ParamCount() > 0; }
-    QString Text() const { return packet.GetStringAtIndex(0); }
+    // ERROR, KILL, the rejections: shown in a box.
+    QString Text() const { return ShortenedText(packet.GetStringAtIndex(0), PeerLimit::kBoxText); }
+    // NICKNAME.
+    QString Name() const { return NameAt(packet, 0); }
+    // AWAY, AWAYMESSAGE, PERSONALMESSAGE.
+    QString ShortText() const { return ShortTextAt(packet, 0); }
 };
 
 // REGISTERRESPONSE: the result ("OK" on success) and the server's explanation.
 struct RegisterResponse
 {
     const Packet& packet;
-    QString Result() const { return packet.GetStringAtIndex(0); }
-    QString Text() const { return packet.GetStringAtIndex(1); }
+    QString Result() const { return NameAt(packet, 0); }
+    QString Text() const { return ShortenedText(packet.GetStringAtIndex(1), PeerLimit::kBoxText); }
 };
 
 // LOGGEDON and BLOCKLIST: one e-mail address per parameter.
@@ -31,7 +48,7 @@ struct AddressList
 {
     const Packet& packet;
     int Count() const { return packet.ParamCount(); }
-    QString Email(int i) const { return packet.GetStringAtIndex(i); }
+    QString Email(int i) const { return NameAt(packet, i); }
 };
 
 // Parameters taken two at a time from an offset; a trailing first half without its second
@@ -45,8 +62,9 @@ struct Pairs
         const int n = packet.ParamCount() - offset;
         return n > 0 ? (n + 1) / 2 : 0;
     }
-    QString First(int i) const { return packet.GetStringAtIndex(offset + 2 * i); }
-    QString SecondText(int i) const { return packet.GetStringAtIndex(offset + 2 * i + 1); }
+    QString First(int i) const { return NameAt(packet, offset + 2 * i); }
+    QString SecondText(int i) const { return ShortTextAt(packet, offset + 2 * i + 1); }
+    QString SecondName(int i) const { return NameAt(packet, offset + 2 * i + 1); }
     qint32 SecondLong(int i) const { return packet.GetLongAtIndex(offset + 2 * i + 1); }
 };
 
@@ -76,34 +94,34 @@ struct Group
 {
     const Packet& packet;
     Pairs pairs{packet, 1};
-    QString Name() const { return packet.GetStringAtIndex(0); }
+    QString Name() const { return NameAt(packet, 0); }
     int ContactCount() const { return pairs.Count(); }
     QString Email(int i) const { return pairs.First(i); }
-    QString Nickname(int i) const { return pairs.SecondText(i); }
+    QString Nickname(int i) const { return pairs.SecondName(i); }
 };
 
 // INFO and USERINFO: the profile record.
 struct Profile
 {
     const Packet& packet;
-    QString Email() const { return packet.GetStringAtIndex(0); }
-    QString Nickname() const { return packet.GetStringAtIndex(1); }
-    QString AwayMessage() const { return packet.GetStringAtIndex(3); }
-    QString PersonalMessage() const { return packet.GetStringAtIndex(4); }
+    QString Email() const { return NameAt(packet, 0); }
+    QString Nickname() const { return NameAt(packet, 1); }
+    QString AwayMessage() const { return ShortTextAt(packet, 3); }
+    QString PersonalMessage() const { return ShortTextAt(packet, 4); }
     qint32 Away() const { return packet.GetLongAtIndex(5); }
     qint32 Online() const { return packet.GetLongAtIndex(6); }
-    QString Date() const { return packet.GetStringAtIndex(7); }
-    QString City() const { return packet.GetStringAtIndex(8); }
-    QString State() const { return packet.GetStringAtIndex(9); }
-    QString Country() const { return packet.GetStringAtIndex(10); }
+    QString Date() const { return NameAt(packet, 7); }
+    QString City() const { return ShortTextAt(packet, 8); }
+    QString State() const { return ShortTextAt(packet, 9); }
+    QString Country() const { return ShortTextAt(packet, 10); }
     qint32 Age() const { return packet.GetLongAtIndex(11); }
-    QString Comment() const { return packet.GetStringAtIndex(12); }
-    QString FirstName() const { return packet.GetStringAtIndex(13); }
-    QString LastName() const { return packet.GetStringAtIndex(14); }
-    QString HomePage() const { return packet.GetStringAtIndex(15); }
-    QString IpAddress() const { return packet.GetStringAtIndex(16); }
-    QString Company() const { return packet.GetStringAtIndex(17); }
-    QString Gender() const { return packet.GetStringAtIndex(18); }
+    QString Comment() const { return ShortTextAt(packet, 12); }
+    QString FirstName() const { return ShortTextAt(packet, 13); }
+    QString LastName() const { return ShortTextAt(packet, 14); }
+    QString HomePage() const { return ShortTextAt(packet, 15); }
+    QString IpAddress() const { return NameAt(packet, 16); }
+    QString Company() const { return ShortTextAt(packet, 17); }
+    QString Gender() const { return NameAt(packet, 18); }
 };
 
 } // namespace IncomingParams

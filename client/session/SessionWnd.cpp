@@ -1,21 +1,11 @@
 #include "session/SessionWnd.h"
 
 #include "Packet.h"
-#include "contacts/ContactList.h"
-#include "net/ConnectionSettings.h"
-#include "net/PacketCopy.h"
 #include "net/ServerDiscovery.h"
 #include "net/SocketThread.h"
-#include "core/EventSound.h"
-#include "core/SettingsStore.h"
 #include "session/SessionTexts.h"
 
 #include <QEvent>
-#include <QPointer>
-
-#include <algorithm>
-
-Q_LOGGING_CATEGORY(lcSession, "qv.session", QtWarningMsg)
 
 CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
     : CSessionWnd(services, Timings{}, parent)
@@ -23,114 +13,65 @@ CSessionWnd::CSessionWnd(const SessionServices& services, QObject* parent)
 }
 
 CSessionWnd::CSessionWnd(const SessionServices& services, const Timings& timings, QObject* parent)
-    : QObject(parent), m_ui(services.ui), m_contacts(services.contacts),
-      m_settings(services.settings), m_rememberedPassword(services.password),
-      m_sounds(services.sounds), m_idleSampler(services.idleSampler), m_clock(services.clock),
-      m_timings(timings), m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
-      m_pDiscovery(std::make_unique<CServerDiscovery>())
+    : QObject(parent), m_mailbox(this), m_pSocketThread(std::make_unique<CSocketThread>()),
+      m_context(services, timings, *m_pSocketThread, *this), m_prefs(m_context),
+      m_presence(m_context, m_prefs), m_supervisor(m_context, m_presence),
+      m_signOn(m_context, m_prefs, m_presence, m_supervisor)
 {
     setObjectName(QStringLiteral("Noname"));
     m_pSocketThread->start();
     m_pSocketThread->SetOwner(&m_mailbox);
     Mailbox::DrainWhenIdle(this, [this] { DrainNotifications(); });
-    connect(m_pDiscovery.get(), &CServerDiscovery::finished, this,
+    connect(&m_context.Discovery(), &CServerDiscovery::finished, this,
             &CSessionWnd::OnDiscoveryFinished);
 
-    m_contacts.SetPacketSink([this](const Packet& packet) { PostPacket(packet, 1); });
-
-    m_timerIdleSample.setInterval(m_timings.idleSampleMs);
-    m_timerReconnect.setInterval(m_timings.reconnectDelayMs);
-    m_timerReconnect.setSingleShot(true);
-    m_timerMailboxPoll.setInterval(m_timings.mailboxPollMs);
-    connect(&m_timerIdleSample, &QTimer::timeout, this, &CSessionWnd::OnIdleSampleTimer);
-    connect(&m_timerReconnect, &QTimer::timeout, this, &CSessionWnd::OnReconnectTimer);
-    connect(&m_timerKeepAlive, &QTimer::timeout, this, &CSessionWnd::OnKeepAliveTimer);
-    connect(&m_timerMailboxPoll, &QTimer::timeout, this, &CSessionWnd::DrainNotifications);
-
-    m_listRecentUsers = m_settings.RecentUsers();
+    connect(&m_context.IdleSampleTimer(), &QTimer::timeout, this, &CSessionWnd::OnIdleSampleTimer);
+    connect(&m_context.ReconnectTimer(), &QTimer::timeout, this, &CSessionWnd::OnReconnectTimer);
+    connect(&m_context.MailboxPollTimer(), &QTimer::timeout, this,
+            &CSessionWnd::DrainNotifications);
 
     InstallHandlers();
 }
 
 CSessionWnd::~CSessionWnd()
 {
-    m_contacts.SetPacketSink({});
-    // The thread ends before the mailbox it reports to.
+    // The thread ends before the mailbox it reports to and the parts it could report to.
     m_pSocketThread.reset();
 }
 
-// --- Sending ---------------------------------------------------------------------------------
+// --- The parts together ----------------------------------------------------------------------
 
-std::unique_ptr<Packet> CSessionWnd::WireCopy(const Packet& packet, int queueStatus) const
+void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
 {
-    // As the wire form would give it back: header values in lower case.
-    auto copy = PacketCopy::AsSent(packet);
-    copy->SetQueueStatus(queueStatus);
-    // A packet built with the process-wide default sender carries this session's user, so
-    // that a second session in the same process (tools, tests) speaks for its own user.
-    if (!m_strUserEmail.isEmpty() && copy->m_strFrom == Packet::m_strDefaultUsername.toLower())
-        copy->m_strFrom = m_strUserEmail.toLower();
-    return copy;
+    m_presence.ChooseStatus(entry);
+    if (entry == StatusEntry::Offline)
+        m_signOn.LogOff();
+    m_context.Ui().FocusConferenceButton();
 }
 
-void CSessionWnd::PostPacket(const Packet& packet, int queueStatus)
+void CSessionWnd::OnReconnectTimer()
 {
-    if (CEditAcks::IsAcknowledgedEdit(packet.m_strCommand))
-        m_editAcks.SentAlone();
-    m_pSocketThread->PostPacket(WireCopy(packet, queueStatus));
+    if (m_supervisor.OnReconnectTimer())
+        return;
+    // The attempts are used up: the session ends.
+    m_signOn.LogOff();
+    m_context.Ui().ShowMessage(SessionTexts::ServerNotContacted());
 }
 
-void CSessionWnd::PostBatchPacket(const Packet& packet)
+void CSessionWnd::OnDiscoveryFinished(const ServerList& list)
 {
-    m_editAcks.SentInBatch();
-    m_pSocketThread->PostPacket(WireCopy(packet, 1));
-}
-
-void CSessionWnd::PostCommand(const QString& to, const QString& command, const QStringList& texts)
-{
-    Q_ASSERT(texts.size() <= 4);
-    Packet packet;
-    packet.AddHeader(to, command);
-    for (const QString& text : texts)
-        packet.AddStringParam(text);
-    PostPacket(packet, 1);
-}
-
-std::unique_ptr<Packet> CSessionWnd::MakePrefPacket(LongPref pref, qint32 value)
-{
-    auto packet = std::make_unique<Packet>();
-    packet->AddHeader(QStringLiteral("SERVER"), QStringLiteral("NEWLONGPREFS"));
-    packet->AddStringParam(CSessionPrefs::Name(pref));
-    packet->AddLongParam(value);
-    return packet;
-}
-
-std::unique_ptr<Packet> CSessionWnd::MakePrefPacket(StringPref pref, const QString& value)
-{
-    auto packet = std::make_unique<Packet>();
-    packet->AddHeader(QStringLiteral("SERVER"), QStringLiteral("NEWSTRINGPREFS"));
-    packet->AddStringParam(CSessionPrefs::Name(pref));
-    packet->AddStringParam(value);
-    return packet;
-}
-
-QStringList CSessionWnd::UniqueContactEmails() const
-{
-    QStringList emails;
-    const QList<ContactInfo> contacts = m_contacts.GetUniqueContacts();
-    emails.reserve(contacts.size());
-    for (const ContactInfo& contact : contacts)
-        emails.append(contact.m_strEmail);
-    return emails;
-}
-
-void CSessionWnd::SendRequestLoggedOn()
-{
-    Packet packet;
-    packet.AddHeader(QStringLiteral("SERVER"), QStringLiteral("REQUESTLOGGEDON"));
-    for (const QString& email : UniqueContactEmails())
-        packet.AddStringParam(email);
-    PostPacket(packet, 1);
+    const CSessionContext::DiscoveryPurpose purpose = m_context.TakeDiscoveryPurpose();
+    m_context.SetServers(list);
+    switch (purpose) {
+    case CSessionContext::DiscoveryPurpose::SignOn:
+        m_signOn.OnServersFound();
+        break;
+    case CSessionContext::DiscoveryPurpose::Reconnect:
+        m_supervisor.OnServersFound();
+        break;
+    case CSessionContext::DiscoveryPurpose::None:
+        break; // the user signed off meanwhile
+    }
 }
 
 // --- Notifications ---------------------------------------------------------------------------
@@ -154,32 +95,10 @@ void CSessionWnd::DrainNotifications()
         return;
     }
     m_bHandlingNotification = true;
-    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); });
+    // A burst is taken in slices, so paints, timers and input run between them.
+    m_mailbox.Drain([this](MailboxItem& item) { HandleNotification(item); },
+                    QDeadlineTimer(kDrainSliceMs));
     m_bHandlingNotification = false;
-}
-
-void CSessionWnd::AfterNotification(std::function<void()> step)
-{
-    m_listAfterNotification.push_back(std::move(step));
-    QMetaObject::invokeMethod(this, &CSessionWnd::RunAfterNotificationSteps,
-                              Qt::QueuedConnection);
-}
-
-void CSessionWnd::RunAfterNotificationSteps()
-{
-    // A step may run a modal loop; steps queued meanwhile wait for it and run here after it.
-    if (m_bRunningAfterNotification)
-        return;
-    m_bRunningAfterNotification = true;
-    const QPointer<CSessionWnd> self(this);
-    while (!m_listAfterNotification.empty()) {
-        const std::function<void()> step = std::move(m_listAfterNotification.front());
-        m_listAfterNotification.pop_front();
-        step();
-        if (!self)
-            return;
-    }
-    m_bRunningAfterNotification = false;
 }
 
 void CSessionWnd::HandleNotification(MailboxItem& item)
@@ -190,13 +109,13 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
             Dispatch(std::move(item.m_pPacket));
         break;
     case CSocketThread::NTF_SIGNON_CONNECTED:
-        OnSignOnConnected();
+        m_signOn.OnConnected();
         break;
     case CSocketThread::NTF_RECONNECTED:
-        OnReconnected();
+        m_supervisor.OnReconnected();
         break;
     case CSocketThread::NTF_BACKLOG_DISCARDED:
-        OnBacklogDiscarded(item.m_listPackets);
+        m_signOn.OnBacklogDiscarded(item.m_listPackets);
         break;
     case NTF_REGISTER_CONNECTED:
         break; // REGISTER is already queued behind the connect
@@ -204,31 +123,18 @@ void CSessionWnd::HandleNotification(MailboxItem& item)
         // Only a connection of the running session counts; a socket that closes after the
         // user signed off is old news.
         if (IsSignedOn() || IsReconnecting())
-            OnConnectionLost();
+            m_supervisor.OnConnectionLost();
         break;
     case CSocketThread::NTF_CONNECT_FAILED:
         if (IsReconnecting())
-            OnConnectionLost();
+            m_supervisor.OnConnectionLost();
         else
-            OnSignOnConnectFailed();
+            m_signOn.OnConnectFailed();
         break;
     default:
         qCWarning(lcSession) << "unknown notification" << item.m_nCode;
         break;
     }
-}
-
-void CSessionWnd::OnBacklogDiscarded(const std::vector<std::unique_ptr<Packet>>& packets)
-{
-    // Notices, receipts and preferences of an ended session mean nothing to the next one;
-    // only the user's own messages are worth a word.
-    const auto lost = std::count_if(packets.begin(), packets.end(), [](const auto& p) {
-        return p && p->m_strCommand.compare(QLatin1String("SENDTOMANY"), Qt::CaseInsensitive) == 0;
-    });
-    qCDebug(lcSession) << "discarded" << packets.size() << "queued packets," << lost
-                       << "of them messages";
-    if (lost > 0)
-        m_ui.ShowMessage(SessionTexts::MessagesNotSent(int(lost)));
 }
 
 // --- Dispatch --------------------------------------------------------------------------------
@@ -258,24 +164,4 @@ void CSessionWnd::Dispatch(std::unique_ptr<Packet> packet)
         return;
     }
     handler(*packet);
-}
-
-// --- Settings --------------------------------------------------------------------------------
-
-ConnectionSettings CSessionWnd::ReadConnectionSettings() const
-{
-    ConnectionSettings s;
-    s.m_nUsePublic = m_settings.Get(SettingKey::UsePublic);
-    s.m_strDefaultServer = m_settings.Get(SettingKey::DefaultServer);
-    s.m_nDefaultServerPort = m_settings.Get(SettingKey::DefaultServerPort);
-    s.m_nUseProxy = m_settings.Get(SettingKey::UseProxy);
-    s.m_strProxy = m_settings.Get(SettingKey::Proxy);
-    s.m_nProxyPort = m_settings.Get(SettingKey::Port);
-    s.m_fixedServer = m_fixedServer;
-    return s;
-}
-
-void CSessionWnd::PlaySound(const IntSetting& switchKey, const TextSetting& soundKey)
-{
-    PlayEventSound(m_sounds, switchKey, soundKey, m_settings);
 }

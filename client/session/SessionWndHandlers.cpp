@@ -1,45 +1,53 @@
-// The session's own command words bound to their handlers. Every other area installs the
-// handlers of its words with SetCommandHandler; a word nobody handles is dropped by Dispatch.
+// The session's own command words bound to the part that handles each. Every other area
+// installs the handlers of its words with SetCommandHandler; a word nobody handles is dropped
+// by Dispatch.
 
 #include "session/SessionWnd.h"
 
 #include "Packet.h"
 
+namespace {
+
+template <class Part>
+ISessionLink::CommandHandler Bind(Part& part, void (Part::*handler)(const Packet&))
+{
+    return [&part, handler](const Packet& packet) { (part.*handler)(packet); };
+}
+
+} // namespace
+
 void CSessionWnd::InstallHandlers()
 {
-    const auto bind = [this](void (CSessionWnd::*handler)(const Packet&)) {
-        return [this, handler](const Packet& packet) { (this->*handler)(packet); };
-    };
     // Users signed on through the web are not in the contact list: nothing changes.
     const CommandHandler noEffect = [](const Packet&) {};
 
     const std::pair<Command, CommandHandler> table[] = {
-        {Command::Error, bind(&CSessionWnd::OnError)},
+        {Command::Error, Bind(m_signOn, &CSignOnFlow::OnError)},
         {Command::SetWebNickname, noEffect},
-        {Command::Accept, bind(&CSessionWnd::OnAccept)},
-        {Command::WrongPassword, bind(&CSessionWnd::OnWrongPassword)},
-        {Command::NotInDb, bind(&CSessionWnd::OnNotInDb)},
-        {Command::NotRegistered, bind(&CSessionWnd::OnNotRegistered)},
-        {Command::GroupNames, bind(&CSessionWnd::OnGroupNames)},
-        {Command::Group, bind(&CSessionWnd::OnGroup)},
-        {Command::LoggedOn, bind(&CSessionWnd::OnLoggedOn)},
-        {Command::Login, bind(&CSessionWnd::OnLogin)},
+        {Command::Accept, Bind(m_signOn, &CSignOnFlow::OnAccept)},
+        {Command::WrongPassword, Bind(m_signOn, &CSignOnFlow::OnWrongPassword)},
+        {Command::NotInDb, Bind(m_signOn, &CSignOnFlow::OnNotInDb)},
+        {Command::NotRegistered, Bind(m_signOn, &CSignOnFlow::OnNotRegistered)},
+        {Command::GroupNames, Bind(m_signOn, &CSignOnFlow::OnGroupNames)},
+        {Command::Group, Bind(m_signOn, &CSignOnFlow::OnGroup)},
+        {Command::LoggedOn, Bind(m_signOn, &CSignOnFlow::OnLoggedOn)},
+        {Command::Login, Bind(m_presence, &CPresence::OnLogin)},
         {Command::WebLogin, noEffect},
-        {Command::Logoff, bind(&CSessionWnd::OnLogoff)},
+        {Command::Logoff, Bind(m_presence, &CPresence::OnLogoff)},
         {Command::WebLogoff, noEffect},
-        {Command::Kill, bind(&CSessionWnd::OnKill)},
-        {Command::Away, bind(&CSessionWnd::OnAway)},
-        {Command::Back, bind(&CSessionWnd::OnBack)},
-        {Command::Nickname, bind(&CSessionWnd::OnNickname)},
-        {Command::BlockList, bind(&CSessionWnd::OnBlockList)},
-        {Command::AwayMessage, bind(&CSessionWnd::OnAwayMessage)},
-        {Command::PersonalMessage, bind(&CSessionWnd::OnPersonalMessage)},
-        {Command::RegisterResponse, bind(&CSessionWnd::OnRegisterResponse)},
-        {Command::NextPref, bind(&CSessionWnd::OnNextPref)},
-        {Command::LongPrefs, bind(&CSessionWnd::OnLongPrefs)},
-        {Command::StringPrefs, bind(&CSessionWnd::OnStringPrefs)},
-        {Command::Info, bind(&CSessionWnd::OnInfo)},
-        {Command::UserInfo, bind(&CSessionWnd::OnUserInfo)},
+        {Command::Kill, Bind(m_signOn, &CSignOnFlow::OnKill)},
+        {Command::Away, Bind(m_presence, &CPresence::OnAway)},
+        {Command::Back, Bind(m_presence, &CPresence::OnBack)},
+        {Command::Nickname, Bind(m_presence, &CPresence::OnNickname)},
+        {Command::BlockList, Bind(m_presence, &CPresence::OnBlockList)},
+        {Command::AwayMessage, Bind(m_presence, &CPresence::OnAwayMessage)},
+        {Command::PersonalMessage, Bind(m_presence, &CPresence::OnPersonalMessage)},
+        {Command::RegisterResponse, Bind(m_signOn, &CSignOnFlow::OnRegisterResponse)},
+        {Command::NextPref, Bind(m_prefs, &CPreferenceSync::OnNextPref)},
+        {Command::LongPrefs, Bind(m_prefs, &CPreferenceSync::OnLongPrefs)},
+        {Command::StringPrefs, Bind(m_prefs, &CPreferenceSync::OnStringPrefs)},
+        {Command::Info, Bind(m_presence, &CPresence::OnInfo)},
+        {Command::UserInfo, Bind(m_signOn, &CSignOnFlow::OnUserInfo)},
     };
     for (const auto& [command, handler] : table)
         m_handlers[std::size_t(command)] = handler;

@@ -1,5 +1,7 @@
 #include "ServerTestClient.h"
 
+#include <QHostAddress>
+
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 
@@ -9,8 +11,10 @@ ServerTestClient::ServerTestClient(QString email, QObject* parent)
     connect(&m_socket, &QTcpSocket::readyRead, this, &ServerTestClient::onReadyRead);
 }
 
-bool ServerTestClient::connectTo(quint16 port)
+bool ServerTestClient::connectTo(quint16 port, const QString& source)
 {
+    if (!source.isEmpty() && !m_socket.bind(QHostAddress(source), 0))
+        return false;
     m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     return m_socket.waitForConnected(kWaitMs);
 }

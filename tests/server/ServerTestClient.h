@@ -21,7 +21,8 @@ public:
 
     explicit ServerTestClient(QString email = QString(), QObject* parent = nullptr);
 
-    bool connectTo(quint16 port);
+    // source: the local address to connect from (any of 127.0.0.0/8), or the default.
+    bool connectTo(quint16 port, const QString& source = QString());
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     bool waitForDisconnected(int ms = kWaitMs);
     void close() { m_socket.abort(); }

@@ -2,6 +2,7 @@
 
 #include "PasswordHasher.h"
 #include "ServerOptions.h"
+#include "SignOnGuard.h"
 #include "WireDate.h"
 
 #include <QTemporaryDir>
@@ -91,8 +92,111 @@ private Q_SLOTS:
 
         bool verified = false;
         QObject context;
-        hasher.Verify("pässword", hash, &context, [&](bool ok) { verified = ok; });
+        hasher.Verify(1, "pässword", hash, &context, [&](bool ok) { verified = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(verified, 10000);
+    }
+
+    // A verified password is remembered as a keyed digest: the same password is known at
+    // once, another one is known wrong, and a changed stored hash makes it unknown again.
+    void verifiedPasswordsAreRemembered()
+    {
+        QVERIFY(CPasswordHasher::Initialise());
+        CPasswordHasher hasher(CServerOptions::HashCost::Minimum, 1);
+        const QString hash = hasher.HashNow("right");
+        QVERIFY(!hasher.CheckKnown(7, "right", hash));
+        bool done = false;
+        QObject context;
+        hasher.Verify(7, "wrong", hash, &context, [&](bool ok) { done = !ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!hasher.CheckKnown(7, "right", hash)); // a failure teaches nothing
+        done = false;
+        hasher.Verify(7, "right", hash, &context, [&](bool ok) { done = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(hasher.CheckKnown(7, "right", hash), std::optional<bool>(true));
+        QCOMPARE(hasher.CheckKnown(7, "Right", hash), std::optional<bool>(false));
+        QVERIFY(!hasher.CheckKnown(8, "right", hash)); // per account
+        const QString changed = hasher.HashNow("new");
+        QVERIFY(!hasher.CheckKnown(7, "right", changed));
+        hasher.Remember(7, "new", changed);
+        QCOMPARE(hasher.CheckKnown(7, "new", changed), std::optional<bool>(true));
+    }
+
+    // A check whose connection went while it waited in the queue is not run: its answer is
+    // false even for the right password.
+    void checksOfGoneConnectionsAreDropped()
+    {
+        QVERIFY(CPasswordHasher::Initialise());
+        CPasswordHasher slow(CServerOptions::HashCost::Interactive, 1);
+        const QString hash = CPasswordHasher(CServerOptions::HashCost::Minimum, 1).HashNow("pw");
+        QObject first;
+        int answers = 0;
+        bool lateOk = true;
+        slow.Hash("occupies the only worker", &first, [&](const QString&) { ++answers; });
+        {
+            QObject gone;
+            slow.Verify(1, "pw", hash, &gone, [&](bool ok) {
+                lateOk = ok;
+                ++answers;
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 2, 20000);
+        QVERIFY(!lateOk);
+        QVERIFY(!slow.CheckKnown(1, "pw", hash));
+    }
+
+    // The back-off over a clock the test turns: free failures, delays that double up to the
+    // cap, a lock, and a trusted address that only its own count holds back.
+    void guessingBacksOff()
+    {
+        qint64 now = 1000;
+        CSignOnPolicy policy;
+        policy.m_nFreeFailures = 2;
+        policy.m_nLockFailures = 6;
+        policy.m_nLockMs = 60000;
+        policy.m_nFirstDelayMs = 1000;
+        policy.m_nLongestDelayMs = 3000;
+        CSignOnGuard guard(policy, [&] { return now; });
+        const QString account = QStringLiteral("a@x"), guesser = QStringLiteral("10.0.0.1"),
+                      owner = QStringLiteral("10.0.0.2");
+        auto fail = [&] {
+            QVERIFY(guard.Check(account, guesser, false).m_bAllowed);
+            guard.Begin(account, guesser);
+            guard.End(account, guesser, false, false);
+        };
+        fail();
+        fail();
+        QVERIFY(guard.Check(account, guesser, false).m_bAllowed);
+        QVERIFY(guard.Check(account, guesser, false).m_bSuspect);
+        const qint64 expected[] = {1000, 2000, 3000}; // doubled, then capped
+        for (const qint64 delay : expected) {
+            fail();
+            const auto v = guard.Check(account, guesser, false);
+            QVERIFY(!v.m_bAllowed && !v.m_bLocked);
+            QCOMPARE(v.m_nWaitMs, delay);
+            // Another address is held back by the account's count, the owner's is not.
+            QVERIFY(!guard.Check(account, QStringLiteral("10.0.0.3"), false).m_bAllowed);
+            QVERIFY(guard.Check(account, owner, true).m_bAllowed);
+            now += delay;
+        }
+        fail(); // the sixth
+        auto v = guard.Check(account, guesser, false);
+        QVERIFY(v.m_bLocked);
+        QCOMPARE(v.m_nWaitMs, 60000);
+        // The guesser's address is locked for other accounts too.
+        QVERIFY(!guard.Check(QStringLiteral("b@x"), guesser, false).m_bAllowed);
+        // A peer that leaves before its answer changes no count.
+        QVERIFY(guard.Check(account, owner, true).m_bAllowed);
+        guard.Begin(account, owner);
+        guard.Abandon(account, owner);
+        now += 60000;
+        QVERIFY(guard.Check(account, guesser, false).m_bAllowed); // the lock ran out
+        QVERIFY(!guard.Check(account, guesser, false).m_bSuspect);
+
+        // Checks in flight are capped per account for strangers.
+        for (int i = 0; i < policy.m_nInFlightPerAccount; ++i)
+            guard.Begin(account, QStringLiteral("10.1.0.%1").arg(i));
+        QVERIFY(!guard.Check(account, QStringLiteral("10.2.0.1"), false).m_bAllowed);
+        QVERIFY(guard.Check(account, owner, true).m_bAllowed);
     }
 };
 

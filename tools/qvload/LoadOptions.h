@@ -18,8 +18,14 @@ struct CLoadOptions
     bool m_bReceipts = true;    // recipients answer each message with MESSAGERECEIVED
     QString m_strPrefix = QStringLiteral("load");
     QString m_strPassword = QStringLiteral("load-password");
-    QStringList m_listSources = {QStringLiteral("127.0.0.1")}; // local addresses to bind
+    // Local addresses to bind; empty: every user its own address in 127.0.0.0/8, in a block
+    // picked at random per run, so back-to-back runs never meet each other's TIME-WAIT ports.
+    QStringList m_listSources;
+    int m_nSourceBlock = 2; // second byte of the addresses when m_listSources is empty
     qint64 m_nServerPid = 0;                                   // when given, its memory is sampled
     int m_nSetupTimeoutS = 600; // bound on sign-on and contact set-up
     double m_dHoldSeconds = 0;  // idle time between set-up and traffic
+    bool m_bReconnect = false;  // cut every connection after set-up and come back with RECONNECT
+    int m_nGuessers = 0; // connections that each send one wrong password, then close
+    QString m_strWalPath;       // when given, this file's size is sampled during the traffic
 };

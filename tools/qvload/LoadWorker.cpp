@@ -34,8 +34,9 @@ struct CLoadWorker::User
     } m_state = State::Connecting;
 };
 
-CLoadWorker::CLoadWorker(const CLoadOptions& options, int firstUser, int endUser)
-    : m_options(options), m_nFirst(firstUser), m_nEnd(endUser), m_sendTimer(this),
+CLoadWorker::CLoadWorker(const CLoadOptions& options, CSignedOnSet& signedOn, int firstUser,
+                         int endUser)
+    : m_options(options), m_signedOn(signedOn), m_nFirst(firstUser), m_nEnd(endUser), m_sendTimer(this),
       m_random(unsigned(firstUser) + 1)
 {
     m_sendTimer.setInterval(1);
@@ -68,19 +69,65 @@ void CLoadWorker::SignOnAll()
     StartNext();
 }
 
+void CLoadWorker::ReconnectAll()
+{
+    m_bReconnecting = true;
+    m_nSignedOn = 0;
+    m_nFailed = 0;
+    m_nNextToStart = 0;
+    m_nInFlight = 0;
+    for (auto& user : m_users) {
+        m_signedOn.Set(user->m_nIndex, false);
+        if (user->m_pSocket) {
+            user->m_pSocket->disconnect(this);
+            user->m_pSocket->abort();
+            user->m_pSocket->deleteLater();
+            user->m_pSocket = nullptr;
+        }
+        user->m_framer = PacketFramer();
+        user->m_state = User::State::Connecting;
+    }
+    StartNext();
+}
+
+namespace {
+// The local address of a user when none are given: 127.block.x.y, y never 0 or 255.
+QString SourceOf(const CLoadOptions& o, int index)
+{
+    if (!o.m_listSources.isEmpty())
+        return o.m_listSources[index % o.m_listSources.size()];
+    const int host = index % 254 + 1;
+    const int mid = (index / 254) % 256;
+    const int block = (o.m_nSourceBlock + index / (254 * 256)) % 254 + 1;
+    return QStringLiteral("127.%1.%2.%3").arg(block).arg(mid).arg(host);
+}
+} // namespace
+
 void CLoadWorker::StartNext()
 {
     while (m_nInFlight < m_options.m_nConnectWindow && m_nNextToStart < int(m_users.size())) {
         User& user = *m_users[size_t(m_nNextToStart++)];
         ++m_nInFlight;
-        user.m_pSocket = new QTcpSocket(this);
-        const QString source =
-            m_options.m_listSources[user.m_nIndex % m_options.m_listSources.size()];
-        user.m_pSocket->bind(QHostAddress(source), 0);
-        connect(user.m_pSocket, &QTcpSocket::connected, this, [this, &user] {
-            user.m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        Connect(user);
+    }
+}
+
+void CLoadWorker::Connect(User& user)
+{
+    user.m_pSocket = new QTcpSocket(this);
+    user.m_pSocket->bind(QHostAddress(SourceOf(m_options, user.m_nIndex)), 0);
+    connect(user.m_pSocket, &QTcpSocket::connected, this, [this, &user] {
+        user.m_pSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        Packet p;
+        if (m_bReconnecting) {
+            // As a client after a network cut: the password and the contacts it asks about.
+            user.m_state = User::State::Announcing;
+            p.AddHeader(kServer, QStringLiteral("RECONNECT"), user.m_strEmail);
+            p.AddStringParam(m_options.m_strPassword);
+            for (int k = 1; k <= m_options.m_nContacts; ++k)
+                p.AddStringParam(Email(m_options, (user.m_nIndex + k) % m_options.m_nUsers));
+        } else {
             user.m_state = User::State::Registering;
-            Packet p;
             p.AddHeader(kServer, QStringLiteral("REGISTER"), user.m_strEmail);
             p.AddStringParam(user.m_strEmail);
             p.AddStringParam(QStringLiteral("User %1").arg(user.m_nIndex));
@@ -88,25 +135,28 @@ void CLoadWorker::StartNext()
             p.AddLongParam(30);
             for (int f = 0; f < 8; ++f)
                 p.AddStringParam(QString());
-            SendPacket(user, p);
+        }
+        SendPacket(user, p);
+    });
+    connect(user.m_pSocket, &QTcpSocket::readyRead, this, [this, &user] {
+        const QByteArray bytes = user.m_pSocket->readAll();
+        user.m_framer.feed(bytes, [this, &user](std::unique_ptr<Packet> packet) {
+            OnPacket(user, std::move(packet));
         });
-        connect(user.m_pSocket, &QTcpSocket::readyRead, this, [this, &user] {
-            const QByteArray bytes = user.m_pSocket->readAll();
-            user.m_framer.feed(bytes, [this, &user](std::unique_ptr<Packet> packet) {
-                OnPacket(user, std::move(packet));
-            });
-        });
-        connect(user.m_pSocket, &QTcpSocket::errorOccurred, this, [this, &user] {
-            if (user.m_state != User::State::SignedOn && user.m_state != User::State::Failed)
-                SignOnFinished(user, false);
-        });
-        user.m_pSocket->connectToHost(m_options.m_strHost, m_options.m_nPort);
-    }
+    });
+    connect(user.m_pSocket, &QTcpSocket::errorOccurred, this, [this, &user] {
+        if (user.m_state == User::State::SignedOn)
+            m_signedOn.Set(user.m_nIndex, false);
+        else if (user.m_state != User::State::Failed)
+            SignOnFinished(user, false);
+    });
+    user.m_pSocket->connectToHost(m_options.m_strHost, m_options.m_nPort);
 }
 
 void CLoadWorker::SignOnFinished(User& user, bool ok)
 {
     user.m_state = ok ? User::State::SignedOn : User::State::Failed;
+    m_signedOn.Set(user.m_nIndex, ok);
     ok ? ++m_nSignedOn : ++m_nFailed;
     --m_nInFlight;
     StartNext();
@@ -138,7 +188,9 @@ void CLoadWorker::OnPacket(User& user, std::unique_ptr<Packet> packet)
         p.AddHeader(kServer, QStringLiteral("NETANNOUNCE"), user.m_strEmail);
         p.AddStringParam(m_options.m_strPassword);
         SendPacket(user, p);
-    } else if (command == QLatin1String("accept")) {
+    } else if (command == QLatin1String("accept") ||
+               (command == QLatin1String("loggedon") && m_bReconnecting &&
+                user.m_state == User::State::Announcing)) {
         SignOnFinished(user, true);
     } else if (command == QLatin1String("wrongpassword") ||
                command == QLatin1String("notregistered") || command == QLatin1String("kill")) {
@@ -192,9 +244,11 @@ void CLoadWorker::SendTick()
     int burst = 0;
     while (m_stats.m_nSent < due && burst++ < kMaxBurstPerTick) {
         User& user = *m_users[pickUser(m_random)];
-        if (user.m_state != User::State::SignedOn)
-            continue;
         const int contact = (user.m_nIndex + pickContact(m_random)) % m_options.m_nUsers;
+        // Both ends must be there: a message to a user who failed to sign on would wait in
+        // the store and look lost.
+        if (user.m_state != User::State::SignedOn || !m_signedOn.Has(contact))
+            continue;
         const QString id = QString::number(m_stats.m_nSent);
         Packet body;
         body.AddStringParam(id);

@@ -28,11 +28,24 @@ struct CLoadStats
     std::vector<qint64> m_latencies; // nanoseconds
 };
 
+// Which users are signed on, shared by all threads: a message goes only to a recipient that
+// is there to receive it, so every message not delivered was lost.
+class CSignedOnSet
+{
+public:
+    explicit CSignedOnSet(int users) : m_flags(size_t(users)) {}
+    void Set(int user, bool on) { m_flags[size_t(user)].store(on, std::memory_order_relaxed); }
+    bool Has(int user) const { return m_flags[size_t(user)].load(std::memory_order_relaxed); }
+
+private:
+    std::vector<std::atomic<bool>> m_flags;
+};
+
 class CLoadWorker : public QObject
 {
     Q_OBJECT
 public:
-    CLoadWorker(const CLoadOptions& options, int firstUser, int endUser);
+    CLoadWorker(const CLoadOptions& options, CSignedOnSet& signedOn, int firstUser, int endUser);
     ~CLoadWorker() override;
 
     static QString Email(const CLoadOptions& options, int index);
@@ -44,6 +57,7 @@ public:
 
 public Q_SLOTS:
     void SignOnAll();   // connect, register (an existing account is fine) and sign on
+    void ReconnectAll(); // cut every connection and sign on again with RECONNECT
     void AddContacts(); // ADDNAMES for each user's contacts
     void StartTraffic(double ratePerSecond, double seconds);
     void StopTraffic(); // stop sending; keep counting arrivals
@@ -63,7 +77,11 @@ private:
     void SendTick();
     void SignOnFinished(User& user, bool ok);
 
+    void Connect(User& user);
+
     const CLoadOptions& m_options;
+    CSignedOnSet& m_signedOn;
+    bool m_bReconnecting = false;
     int m_nFirst;
     int m_nEnd;
     std::vector<std::unique_ptr<User>> m_users;

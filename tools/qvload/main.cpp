@@ -3,6 +3,7 @@
 // Everything runs on loopback; every phase is bounded in time.
 
 #include "LoadWorker.h"
+#include "Packet.h"
 #include "ResourceLimits.h"
 
 #include <QCommandLineParser>
@@ -14,10 +15,93 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+// One exchange on a fresh connection: sends the packets and returns the first reply whose
+// command is in want (lower case), or null when none came within ms.
+std::unique_ptr<Packet> Exchange(const CLoadOptions& o, const QString& source,
+                                 const QByteArray& wire, const QStringList& want, int ms)
+{
+    QTcpSocket socket;
+    socket.bind(QHostAddress(source), 0);
+    socket.connectToHost(o.m_strHost, o.m_nPort);
+    if (!socket.waitForConnected(ms))
+        return nullptr;
+    socket.write(wire);
+    PacketFramer framer;
+    std::unique_ptr<Packet> answer;
+    QDeadlineTimer deadline(ms);
+    while (!answer && !deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime())))
+        framer.feed(socket.readAll(), [&](std::unique_ptr<Packet> p) {
+            if (!answer && want.contains(p->m_strCommand))
+                answer = std::move(p);
+        });
+    return answer;
+}
+
+QByteArray Announce(const QString& email, const QString& password)
+{
+    Packet p;
+    p.AddHeader(QStringLiteral("SERVER"), QStringLiteral("NETANNOUNCE"), email);
+    p.AddStringParam(password);
+    QByteArray wire;
+    p.MakeBuffer(wire);
+    return wire;
+}
+
+// Guessers that each send one wrong password and close at once, and, while their checks
+// are queued, the first sign-on of a real user from another address.
+void GuessingAttack(const CLoadOptions& o)
+{
+    const QString real = QStringLiteral("%1-real@load.example").arg(o.m_strPrefix);
+    Packet reg;
+    reg.AddHeader(QStringLiteral("SERVER"), QStringLiteral("REGISTER"), real);
+    reg.AddStringParam(real);
+    reg.AddStringParam(QStringLiteral("Real"));
+    reg.AddStringParam(o.m_strPassword);
+    QByteArray regWire;
+    reg.MakeBuffer(regWire);
+    Exchange(o, QStringLiteral("127.0.0.2"), regWire, {QStringLiteral("registerresponse")}, 30000);
+
+    std::vector<std::unique_ptr<QTcpSocket>> guessers;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < o.m_nGuessers; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QStringLiteral("127.0.0.3")), 0);
+        s->connectToHost(o.m_strHost, o.m_nPort);
+        const QByteArray wire = Announce(CLoadWorker::Email(o, i % o.m_nUsers), QStringLiteral("wrong"));
+        QObject::connect(s.get(), &QTcpSocket::connected, s.get(), [sock = s.get(), wire] {
+            sock->write(wire);
+            sock->flush();
+            sock->close();
+        });
+        guessers.push_back(std::move(s));
+    }
+    // Let the connects go out, then sign the real user on.
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    QElapsedTimer signOn;
+    signOn.start();
+    const auto answer = Exchange(o, QStringLiteral("127.0.0.4"), Announce(real, o.m_strPassword),
+                                 {QStringLiteral("accept"), QStringLiteral("wrongpassword"),
+                                  QStringLiteral("kill")},
+                                 60000);
+    std::printf("real sign-on during %d guessers: %s in %.1f ms (%.1f s after the first "
+                "guesser)\n",
+                o.m_nGuessers, answer ? qPrintable(answer->m_strCommand) : "no answer",
+                signOn.nsecsElapsed() / 1e6, clock.elapsed() / 1000.0);
+    std::fflush(stdout);
+}
+
 qint64 RssKiB(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -63,13 +147,27 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
          QStringLiteral("s")},
         {QStringLiteral("threads"), QStringLiteral("Client threads (4)."), QStringLiteral("n")},
         {QStringLiteral("sources"),
-         QStringLiteral("Local addresses to spread connections over, e.g. 127.0.0.1,127.0.0.2."),
+         QStringLiteral("Local addresses to spread connections over, e.g. 127.0.0.1,127.0.0.2 "
+                        "(default: each user its own address in 127.0.0.0/8, a new block each "
+                        "run)."),
          QStringLiteral("list")},
         {QStringLiteral("prefix"), QStringLiteral("Account name prefix (load)."),
          QStringLiteral("text")},
         {QStringLiteral("server-pid"), QStringLiteral("Sample this process's memory."),
          QStringLiteral("pid")},
         {QStringLiteral("no-receipts"), QStringLiteral("Recipients send no MESSAGERECEIVED.")},
+        {QStringLiteral("reconnect"),
+         QStringLiteral("After set-up, cut every connection and sign all users on again with "
+                        "RECONNECT, as clients do after a network cut; report how long it took.")},
+        {QStringLiteral("guessers"),
+         QStringLiteral("After sign-on, open this many connections from 127.0.0.3 that each send "
+                        "one wrong password and close, and time a real user's first sign-on "
+                        "meanwhile."),
+         QStringLiteral("n")},
+        {QStringLiteral("wal"),
+         QStringLiteral("Sample the size of this file (the server's write-ahead log) during the "
+                        "traffic and report its largest."),
+         QStringLiteral("path")},
         {QStringLiteral("hold"),
          QStringLiteral("Seconds to stay signed on and idle before the traffic (0)."),
          QStringLiteral("s")},
@@ -95,6 +193,9 @@ bool Parse(QCoreApplication& app, CLoadOptions& o)
     o.m_nServerPid = qint64(num("server-pid", 0));
     o.m_bReceipts = !p.isSet(QStringLiteral("no-receipts"));
     o.m_dHoldSeconds = std::clamp(num("hold", 0), 0.0, 3600.0);
+    o.m_bReconnect = p.isSet(QStringLiteral("reconnect"));
+    o.m_strWalPath = p.value(QStringLiteral("wal"));
+    o.m_nGuessers = std::max(0, int(num("guessers", 0)));
     return true;
 }
 } // namespace
@@ -107,6 +208,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     CLoadOptions o;
     Parse(app, o);
+    o.m_nSourceBlock = int(QRandomGenerator::global()->bounded(2, 250));
+    CSignedOnSet signedOnSet(o.m_nUsers);
     const long files = RaiseOpenFileLimit(long(o.m_nUsers) + 1024);
     if (files < o.m_nUsers + 64) {
         std::fprintf(stderr, "qvload: open-file limit %ld is too low for %d users\n", files,
@@ -121,7 +224,7 @@ int main(int argc, char** argv)
         const int first = int(qint64(o.m_nUsers) * t / o.m_nThreads);
         const int end = int(qint64(o.m_nUsers) * (t + 1) / o.m_nThreads);
         auto thread = std::make_unique<QThread>();
-        auto* worker = new CLoadWorker(o, first, end);
+        auto* worker = new CLoadWorker(o, signedOnSet, first, end);
         worker->moveToThread(thread.get());
         QObject::connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
         thread->start();
@@ -142,6 +245,13 @@ int main(int argc, char** argv)
             failed += bad;
             ++reported;
         });
+    // Every signal is connected before the request that answers it is queued.
+    int contactsDone = 0, sentDone = 0, closed = 0;
+    for (CLoadWorker* w : workers) {
+        QObject::connect(w, &CLoadWorker::ContactsAdded, &app, [&](int) { ++contactsDone; });
+        QObject::connect(w, &CLoadWorker::TrafficSent, &app, [&] { ++sentDone; });
+        QObject::connect(w, &CLoadWorker::Closed, &app, [&] { ++closed; });
+    }
     QElapsedTimer clock;
     clock.start();
     everyone(&CLoadWorker::SignOnAll);
@@ -153,9 +263,6 @@ int main(int argc, char** argv)
                 clock.elapsed() / 1000.0);
 
     // Phase 2: contact lists.
-    int contactsDone = 0;
-    for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::ContactsAdded, &app, [&](int) { ++contactsDone; });
     everyone(&CLoadWorker::AddContacts);
     if (!WaitUntil([&] { return contactsDone == o.m_nThreads; }, o.m_nSetupTimeoutS * 1000)) {
         std::fprintf(stderr, "qvload: contact set-up did not finish in time\n");
@@ -170,16 +277,38 @@ int main(int argc, char** argv)
                     rssBefore, rssIdle, signedOn, double(rssIdle - rssBefore) / signedOn);
     std::fflush(stdout);
 
+    if (o.m_nGuessers > 0)
+        GuessingAttack(o);
+
+    if (o.m_bReconnect) {
+        // A network cut: every connection drops at once and every client comes back.
+        signedOn = failed = reported = 0;
+        clock.restart();
+        everyone(&CLoadWorker::ReconnectAll);
+        if (!WaitUntil([&] { return reported == o.m_nThreads; }, o.m_nSetupTimeoutS * 1000)) {
+            std::fprintf(stderr, "qvload: reconnection did not finish in time\n");
+            return 1;
+        }
+        std::printf("reconnected %d users (%d failed) in %.2f s\n", signedOn, failed,
+                    clock.elapsed() / 1000.0);
+        std::fflush(stdout);
+    }
+
     if (o.m_dHoldSeconds > 0) {
         std::printf("holding %d idle users for %.0f s\n", signedOn, o.m_dHoldSeconds);
         std::fflush(stdout);
         WaitUntil([] { return false; }, int(o.m_dHoldSeconds * 1000));
     }
 
-    // Phase 3: traffic.
-    int sentDone = 0;
-    for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::TrafficSent, &app, [&] { ++sentDone; });
+    // Phase 3: traffic, with the log file's size sampled as it runs.
+    qint64 largestWal = -1;
+    QTimer walSampler;
+    if (!o.m_strWalPath.isEmpty()) {
+        QObject::connect(&walSampler, &QTimer::timeout, &app, [&] {
+            largestWal = std::max(largestWal, QFileInfo(o.m_strWalPath).size());
+        });
+        walSampler.start(100);
+    }
     const double perThread = o.m_dRate / o.m_nThreads;
     clock.restart();
     everyone(&CLoadWorker::StartTraffic, perThread, o.m_dSeconds);
@@ -195,11 +324,9 @@ int main(int argc, char** argv)
     WaitUntil([&] { return total(&CLoadStats::m_nReceived) >= sent; }, 10000);
     const double seconds = clock.elapsed() / 1000.0;
     const qint64 received = total(&CLoadStats::m_nReceived);
+    walSampler.stop();
 
     everyone(&CLoadWorker::CloseAll);
-    int closed = 0;
-    for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::Closed, &app, [&] { ++closed; });
     WaitUntil([&] { return closed == o.m_nThreads; }, 30000);
 
     std::vector<qint64> latencies;
@@ -221,6 +348,9 @@ int main(int argc, char** argv)
                 signedOn, o.m_dRate, received / std::max(sendSeconds, 0.001), pct(0.5), pct(0.99),
                 (rssBefore > 0 && rssIdle > 0) ? double(rssIdle - rssBefore) / signedOn : -1.0);
     (void)seconds;
+    if (largestWal >= 0)
+        std::printf("write-ahead log: largest %.1f MiB during the traffic\n",
+                    largestWal / (1024.0 * 1024.0));
 
     for (auto& thread : threads) {
         thread->quit();

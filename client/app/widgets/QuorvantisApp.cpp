@@ -132,9 +132,12 @@ void CQuorvantisApp::ShowKeyringNoticeWhenFree()
     if (QApplication::activeModalWidget())
         return; // the login dialog or a message box is up: after it
     m_timerKeyringNotice.stop();
+    // Over the main window it is about, not over the hidden owner in the screen's corner.
+    QWidget* parent = m_pUi && m_pUi->MainWindow() ? static_cast<QWidget*>(m_pUi->MainWindow())
+                                                   : m_pHiddenWnd.get();
     auto* box = new QMessageBox(QMessageBox::Information, tr("Quorvantis"),
                                 CRememberedPassword::UnavailableText(), QMessageBox::NoButton,
-                                m_pHiddenWnd.get());
+                                parent);
     // Nothing here answers Return: the box does not take the focus when it opens, and its one
     // button is a Close (a rejecting role, which no dialog makes its default); Escape closes it.
     box->addButton(QMessageBox::Close)->setAutoDefault(false);

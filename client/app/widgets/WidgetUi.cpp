@@ -1,6 +1,8 @@
 #include "app/widgets/WidgetUi.h"
 
 #include "app/QuorvantisClient.h"
+#include "conference/ConferenceTexts.h"
+#include "conference/widgets/ConferenceWindows.h"
 #include "core/SettingsStore.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
@@ -9,6 +11,7 @@
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
     : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
@@ -25,12 +28,28 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteHeldMessage);
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
                      &CMainDlg::ClearHeldMessage);
+
+    m_pConferences = std::make_unique<CConferenceWindows>(static_cast<IConferenceDesk&>(*this),
+                                                          services.settings);
+    // Invitation dialogs belong to the main window, whose notice flashes while they wait.
+    m_pConferences->SetInvitationOwner(m_pMainDlg);
+    const QPointer<CMainDlg> main(m_pMainDlg);
+    m_pConferences->SetPendingHooks(
+        [main](const QString& name) {
+            if (main)
+                main->NoteInvitation(name);
+        },
+        [main](const QString& name) {
+            if (main)
+                main->ClearInvitation(name);
+        });
 }
 
 CWidgetUi::~CWidgetUi()
 {
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
+    m_pConferences.reset();
     m_pMessaging.reset();
 }
 
@@ -39,6 +58,15 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
     m_pMainDlg->Attach(client, *m_pMessaging);
+    // The message window's Conf and the online users' "Private Conference".
+    QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
+                     m_pMessaging.get(),
+                     [&client](const QString& email, const QString& nickname, bool bFull) {
+                         client.Conferences().StartPrivateConference(
+                             {{email, nickname}}, ConferenceText::PrivateConference(),
+                             bFull ? CConferenceController::InviteForm::WithPassword
+                                   : CConferenceController::InviteForm::WithoutPassword);
+                     });
 }
 
 ISessionUi& CWidgetUi::SessionUi()
@@ -51,6 +79,11 @@ IMessagingUi& CWidgetUi::MessagingUi()
     return *m_pMessaging;
 }
 
+IConferenceUi& CWidgetUi::ConferenceUi()
+{
+    return *m_pConferences;
+}
+
 // --- The windows of the contact commands -------------------------------------------------------
 
 bool CWidgetUi::Offers(ContactWindow window) const
@@ -59,11 +92,11 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Composer:
     case ContactWindow::Log:
     case ContactWindow::UserInfo:
-        return true;
     case ContactWindow::Conference:
+    case ContactWindow::ConferenceCenter:
+        return true;
     case ContactWindow::FileTransfer:
     case ContactWindow::SendGroup:
-    case ContactWindow::ConferenceCenter:
     case ContactWindow::ContactEditor:
         break; // their windows are not part of this program yet
     }
@@ -104,18 +137,52 @@ void CWidgetUi::ShowHeldMessages(const QString& email)
     m_pClient->Messaging().ShowHeldMessagesOf(email);
 }
 
-QString CWidgetUi::OpenConference(const QString&)
+QString CWidgetUi::OpenConference(const QString& title)
 {
-    return QString();
+    // The contact commands send their own invitations, without the password.
+    return m_pClient->Conferences().StartPrivateConference(
+        {}, title, CConferenceController::InviteForm::WithoutPassword);
 }
 
 void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
 
 void CWidgetUi::SendGroup(const GroupSnapshot&) {}
 
-void CWidgetUi::OpenConferenceCenter() {}
+void CWidgetUi::OpenConferenceCenter()
+{
+    // The pane's conference button: the public lobby.
+    m_pClient->Conferences().OpenLobby();
+}
 
 void CWidgetUi::OpenContactEditor(bool) {}
+
+// --- What the conference windows open elsewhere ----------------------------------------------
+
+ConferencePersons CWidgetUi::OnlineContacts()
+{
+    QStringList emails;
+    QStringList nicknames;
+    m_pClient->Contacts().GetAllContacts(emails, nicknames, true);
+    ConferencePersons persons;
+    for (qsizetype i = 0; i < emails.size(); ++i)
+        persons.append({emails.at(i), nicknames.value(i)});
+    return persons;
+}
+
+void CWidgetUi::OpenComposer(const QString& email, const QString& nickname)
+{
+    m_pMessaging->OpenComposer(QString(), QString(), {{email, nickname}});
+}
+
+void CWidgetUi::OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->OpenUserInfo(email, nickname, owner);
+}
+
+void CWidgetUi::AddToContactList(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->AddToContactList(email, nickname, owner);
+}
 
 // --- The preferences ------------------------------------------------------------------------------
 

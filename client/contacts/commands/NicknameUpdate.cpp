@@ -2,6 +2,7 @@
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
+#include "core/PeerLimits.h"
 #include "session/SessionLink.h"
 
 CNicknameUpdate::CNicknameUpdate(ISessionLink& session, CContactList& contacts)
@@ -13,8 +14,10 @@ CNicknameUpdate::CNicknameUpdate(ISessionLink& session, CContactList& contacts)
 
 void CNicknameUpdate::OnChangeNickname(const Packet& packet)
 {
-    const QString email = packet.GetStringAtIndex(0);
-    const QString nickname = packet.GetStringAtIndex(1);
+    // A name longer than any the server stores comes from a broken server; cut, it cannot
+    // slow the pane nor travel back in CHANGENAMES.
+    const QString email = CappedText(packet.GetStringAtIndex(0), PeerLimit::kName);
+    const QString nickname = CappedText(packet.GetStringAtIndex(1), PeerLimit::kName);
     m_contacts.SetNickname(email, nickname);
 
     QStringList groups;

@@ -180,6 +180,9 @@ private:
     ItemKey m_keyDragSource; // the row whose own drag runs
     QPoint m_ptPress;
     bool m_bDragArmed = false; // pressed on a name: a move starts a drag, a release a message
+    // The window a click's message opened: the second click of a double click lands on this
+    // pane and the window manager hands the focus back here, so that click gives it back.
+    QPointer<QWidget> m_pOpenedByClick;
     QPoint m_ptLastMove;
     QPoint m_ptTipTick; // where the pointer was at the last tooltip tick
     QTimer m_timerTooltip;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -258,9 +259,19 @@ void CContactListCtrl::mouseReleaseEvent(QMouseEvent* event)
     const ContactRef row = ContactRef::Of(*hit->m_pEntry);
     const RowArea area =
         HitRow(pos.x() - hit->m_rect.x(), hit->m_rect.width(), hit->m_pEntry->IsTyping());
-    if (area == RowArea::Name && armed)
+    if (area == RowArea::Name && armed) {
+        QWidgetList shownBefore;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                shownBefore << w;
+        }
         m_pCommands->StartMessage(row, QString());
-    else if (area == RowArea::Indicator)
+        m_pOpenedByClick = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w != window() && !shownBefore.contains(w))
+                m_pOpenedByClick = w;
+        }
+    } else if (area == RowArea::Indicator)
         m_pCommands->OpenHeldMessages(row);
 }
 
@@ -279,7 +290,16 @@ void CContactListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     // The first click of a double click already started the message; a second composer for
-    // the same contact is never what the user meant.
+    // the same contact is never what the user meant. This click took the focus from the window
+    // the first one opened: the user is about to type there.
+    if (QPointer<QWidget> opened = std::exchange(m_pOpenedByClick, nullptr)) {
+        QTimer::singleShot(0, opened, [opened] {
+            if (opened && opened->isVisible()) {
+                opened->raise();
+                opened->activateWindow();
+            }
+        });
+    }
 }
 
 std::optional<CContactListCtrl::Hit> CContactListCtrl::HitOf(const ItemKey& key)

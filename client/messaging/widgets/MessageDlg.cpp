@@ -1,5 +1,6 @@
 #include "messaging/widgets/MessageDlg.h"
 
+#include "contacts/ContactList.h"
 #include "messaging/MessageDate.h"
 #include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
@@ -65,9 +66,9 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
         MakeButton(tr("Reply"), int(IconId::Reply), int(IconId::ReplyOver)),
         MakeButton(tr("Close"), int(IconId::Close), int(IconId::CloseOver)),
     };
-    // Conferences and the contact list editor come with their own windows.
-    m_listButtons[0]->setEnabled(false);
+    // The contact list editor comes with its own window.
     m_listButtons[1]->setEnabled(false);
+    connect(m_listButtons[0], &QPushButton::clicked, this, &CMessageDlg::OnConference);
     connect(m_listButtons[2], &QPushButton::clicked, this, &CMessageDlg::OnBlock);
     connect(m_listButtons[3], &QPushButton::clicked, this, &CMessageDlg::OnForward);
     connect(m_listButtons[4], &QPushButton::clicked, this, &CMessageDlg::OnReply);
@@ -78,6 +79,15 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
 }
 
 CMessageDlg::~CMessageDlg() = default;
+
+void CMessageDlg::OnConference()
+{
+    const QList<const ContactEntry*> entries =
+        m_windows.Controller().Contacts().EntriesOf(m_data.m_strSender);
+    const QString nickname = ConferenceNicknameFor(
+        m_data.m_strSender, entries.isEmpty() ? QString() : entries.first()->m_strNickname);
+    m_windows.RequestConference(m_data.m_strSender, nickname, false);
+}
 
 CIconButton* CMessageDlg::MakeButton(const QString& caption, int normal, int over)
 {
@@ -102,7 +112,7 @@ void CMessageDlg::FitSize()
     const int nScroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int nFrame = 2 * m_pView->frameWidth();
     const int nWidth = nTextWidth + nScroll + nFrame;
-    const int nLines = m_pView->LineCountAt(nTextWidth);
+    const int nLines = m_pView->LineCountAt(nTextWidth, kMaxMessageViewLines);
     int nHeight = kMargin + m_pTopLine->sizeHint().height() +
                   MessageViewHeight(nLines, m_nLineHeight) + m_pTime->sizeHint().height() + kGap +
                   kMessageButtonHeight + kMargin;

@@ -41,6 +41,7 @@ public Q_SLOTS:
     void OnClose();
     void OnReply();
     void OnForward();
+    void OnConference();
     void OnBlock();
 
 protected:

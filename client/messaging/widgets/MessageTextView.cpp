@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 CMessageTextView::CMessageTextView(IBrowserLauncher& browser, QWidget* parent)
     : QTextEdit(parent), m_browser(browser)
@@ -45,18 +46,32 @@ void CMessageTextView::MarkLinks()
     }
 }
 
-int CMessageTextView::LineCountAt(int nWidth) const
+int CMessageTextView::LineCountAt(int nWidth, int nAtMost) const
 {
-    QTextDocument copy;
-    copy.setDefaultFont(document()->defaultFont());
-    copy.setDocumentMargin(document()->documentMargin());
-    copy.setPlainText(toPlainText());
-    copy.setTextWidth(nWidth);
-    copy.documentLayout()->documentSize(); // lays the text out
+    // Block by block in the view's own font and wrapping, stopping once nAtMost lines are
+    // reached; a copy of the whole document would lay out every line of it.
+    const QTextDocument* doc = document();
+    const qreal width = qMax(1.0, nWidth - 2 * doc->documentMargin());
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
     int nLines = 0;
-    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next())
-        nLines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
-    return nLines;
+    for (QTextBlock block = doc->begin(); block.isValid() && nLines < nAtMost;
+         block = block.next()) {
+        QTextLayout layout(block.text(), doc->defaultFont());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int nBlockLines = 0;
+        while (nLines + nBlockLines < nAtMost) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            ++nBlockLines;
+        }
+        layout.endLayout();
+        nLines += qMax(1, nBlockLines);
+    }
+    return qMin(nLines, nAtMost);
 }
 
 void CMessageTextView::keyPressEvent(QKeyEvent* event)

@@ -10,6 +10,8 @@
 
 #include <QTextEdit>
 
+#include <limits>
+
 class IBrowserLauncher;
 
 class CMessageTextView : public QTextEdit
@@ -24,8 +26,9 @@ public:
     // Colours the links again and records their ranges.
     void MarkLinks();
     const QList<LinkRange>& Links() const { return m_listLinks; }
-    // Lines the text takes at a width, wrapped lines counted.
-    int LineCountAt(int nWidth) const;
+    // Lines the text takes at a width, wrapped lines counted, up to nAtMost: lines past it
+    // are not laid out, so sizing the window costs the same for any length of text.
+    int LineCountAt(int nWidth, int nAtMost = std::numeric_limits<int>::max()) const;
 
 Q_SIGNALS:
     void closeRequested();

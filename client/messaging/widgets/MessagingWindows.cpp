@@ -5,10 +5,12 @@
 #include "messaging/widgets/MessageDlg.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "contacts/ContactList.h"
 #include "contacts/widgets/UserInfoDlg.h"
 #include "session/SessionLink.h"
 #include "core/BrowserLauncher.h"
 
+#include <QInputDialog>
 #include <QWidget>
 
 CMessagingWindows::CMessagingWindows(const Services& services, QObject* parent)
@@ -41,6 +43,21 @@ void CMessagingWindows::OpenUserInfo(const QString& email, const QString& nickna
     if (!owner)
         Track(info);
     info->show();
+}
+
+void CMessagingWindows::AddToContactList(const QString& email, const QString& nickname,
+                                         QWidget* owner)
+{
+    if (email.isEmpty())
+        return;
+    const QStringList groups = m_pController->Contacts().GetGroupNames();
+    bool bOk = false;
+    const QString group =
+        QInputDialog::getItem(owner, tr("Select Group"), tr("Group:"), groups, 0, true, &bOk)
+            .trimmed();
+    if (!bOk || group.isEmpty())
+        return;
+    m_pController->AddOnlineUser({email, nickname}, group);
 }
 
 CSendMessageDlg* CMessagingWindows::OpenComposer(const QString& text, const QString& quotedText,
@@ -92,6 +109,16 @@ void CMessagingWindows::ShowMessageWindow(const MessageWindowData& data)
     auto* window = new CMessageDlg(*this, data);
     Track(window);
     window->ShowPlaced();
+}
+
+int CMessagingWindows::MessageWindowCount() const
+{
+    // A closed window is hidden at once and deleted a little later.
+    int n = 0;
+    for (const QPointer<QWidget>& window : m_listWindows)
+        if (qobject_cast<CMessageDlg*>(window.data()) && !window->isHidden())
+            ++n;
+    return n;
 }
 
 void CMessagingWindows::ShowMessageWindowOver(const MessageWindowData& data, QWidget* over)

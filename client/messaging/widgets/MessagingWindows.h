@@ -64,9 +64,18 @@ public:
     void ShowMessageWindowOver(const MessageWindowData& data, QWidget* over);
     // A user information window for an address.
     void OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner = nullptr);
+    // "Add to Contact List": asks for a group, then adds the person to it.
+    void AddToContactList(const QString& email, const QString& nickname, QWidget* owner);
+    // A private conference with one person; bFullInvitation: the invitation carries its
+    // password parameter (the online users), or not (a message window).
+    void RequestConference(const QString& email, const QString& nickname, bool bFullInvitation)
+    {
+        emit conferenceRequested(email, nickname, bFullInvitation);
+    }
 
     // IMessagingUi
     void ShowMessageWindow(const MessageWindowData& data) override;
+    int MessageWindowCount() const override;
     void NoteHeldMessage(const QString& email) override;
     void ClearHeldMessage(const QString& email) override;
     void OpenLogWindow(std::unique_ptr<CLogController> log) override;
@@ -79,6 +88,8 @@ Q_SIGNALS:
     // The tray blinks while any sender's messages are held.
     void heldMessageNoted(const QString& email);
     void heldMessageCleared(const QString& email);
+    // The conferences start it (the composition connects it).
+    void conferenceRequested(const QString& email, const QString& nickname, bool bFullInvitation);
 
 private:
     // Every window opened here goes when this goes: they all reach the session through it.

@@ -1,9 +1,9 @@
 #include "messaging/widgets/SendMessageDlg.h"
 
 #include "messaging/widgets/ContactCheckList.h"
+#include "messaging/MessagingController.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
-#include "session/SessionLink.h"
 #include "core/SettingsStore.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
@@ -31,15 +31,12 @@ constexpr int kLabelLeft = 6;
 
 CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text,
                                  const QString& quotedText, QWidget* parent)
-    : CBaseDlg(parent, Qt::Window), CSessionComposerHost(windows.Session(), windows.Controller()), m_windows(windows)
+    : CBaseDlg(parent, Qt::Window), m_windows(windows),
+      m_pComposer(windows.Controller().NewComposer(*this, quotedText))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(MessagingText::SendMessageCaption());
     setSizeGripEnabled(true);
-
-    const RecipientList contacts = AllContacts();
-    m_pComposer = std::make_unique<CComposer>(static_cast<IComposerHost&>(*this), contacts,
-                                              SendIfOffline(), quotedText);
 
     m_pToLabel = new QLabel(tr("To:"), this);
     m_pRecipients = new QLineEdit(this);
@@ -69,7 +66,7 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
     m_pQuoted->setFixedHeight(4 * m_pQuoted->fontMetrics().height() + 8);
 
     m_pCheckList = new CContactCheckList(this);
-    m_pCheckList->SetContacts(contacts);
+    m_pCheckList->SetContacts(m_pComposer->Recipients().Contacts());
     m_pCheckList->setAccessibleName(tr("Contacts"));
     connect(m_pCheckList, &CContactCheckList::entryClicked, this, [this](int index, bool bChecked) {
         m_pComposer->ClickEntry(index, bChecked);

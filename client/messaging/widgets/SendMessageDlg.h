@@ -8,7 +8,6 @@
 #include <QtWidgets/qtwidgetsglobal.h>
 
 #include "messaging/Composer.h"
-#include "messaging/MessagingController.h"
 #include "ui/BaseDlg.h"
 
 #include <memory>
@@ -22,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-class CSendMessageDlg : public CBaseDlg, private CSessionComposerHost
+class CSendMessageDlg : public CBaseDlg, private IComposerUi
 {
     Q_OBJECT
 
@@ -58,7 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The boxes of IComposerHost.
+    // The composer's boxes.
     void Warn(const QString& caption, const QString& text) override;
     bool AskSendOffline(const QString& nickname, const QString& email) override;
 

@@ -227,7 +227,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference})
+    for (int command : {kCmdAddFriend, kCmdFindFriend})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -501,7 +501,8 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 
 void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conference center and the file transfer window are not part of this program yet.
+    // The conferences close their center themselves; the file transfer window is not part of
+    // this program yet.
     if (window == SessionWindow::Composer && m_pMessaging) {
         if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
             composer->close();
@@ -568,6 +569,9 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
+        break;
+    case kCmdJoinConference:
+        m_pCore->Conferences().OpenCenter();
         break;
     default:
         qCDebug(lcShell) << "command not available yet" << command;

@@ -2,6 +2,7 @@
 // one session, each area draws through its part of the one UI interface, and a word no area
 // handles is dropped.
 
+#include "ConferenceWire.h"
 #include "ContactFixtures.h"
 #include "MessagingWire.h"
 
@@ -19,8 +20,10 @@ public:
     IMessagingUi& MessagingUi() override { return m_messaging; }
     IContactCommandUi& ContactCommandUi() override { return m_commands; }
     IPrefsUi& PrefsUi() override { return m_prefs; }
+    IConferenceUi& ConferenceUi() override { return m_conferences; }
 
     RecordingUi m_session;
+    RecordingConferenceUi m_conferences;
     RecordingMessagingUi m_messaging;
     RecordingCommandUi m_commands;
     RecordingPrefsUi m_prefs;
@@ -89,8 +92,18 @@ private Q_SLOTS:
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));
         QTRY_COMPARE(c.ui.m_session.m_listMessages, QStringList{QStringLiteral("no")});
+        // Conferences: an announcement reaches the open conference's window.
+        c.core.Conferences().JoinConference(QStringLiteral("Hall"), QStringLiteral("Hall"),
+                                            QString(), true);
+        c.core.Session().Dispatch(FromBob(
+            QStringLiteral("CHATANNOUNCE"), {QStringLiteral("hall"),
+                                             QStringLiteral("bob@example.com"),
+                                             QStringLiteral("Bob")}));
+        QCOMPARE(c.ui.m_conferences.m_listWindows.size(), std::size_t(1));
+        QCOMPARE(c.ui.m_conferences.m_listWindows[0]->conference->People().Count(), 1);
         // A word of an area still to come is dropped.
-        c.core.Session().Dispatch(FromBob(QStringLiteral("CHATMESSAGE"), {QStringLiteral("x")}));
+        c.core.Session().Dispatch(
+            FromBob(QStringLiteral("REQUESTFILETRANSFER"), {QStringLiteral("x")}));
         QCOMPARE(c.ui.m_messaging.m_listWindows.size(), 1);
         QCOMPARE(c.ui.m_session.m_listMessages.size(), 1);
     }

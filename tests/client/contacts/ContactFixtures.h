@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The session, with the wait dialog's runs noted among the calls.
@@ -80,6 +81,8 @@ public:
             names << c.m_strEmail;
         m_listCalls << QStringLiteral("compose [%1] %2").arg(text, names.join(u','));
         m_bComposerOpen = true;
+        if (m_onNewComposer)
+            m_onNewComposer();
     }
     void ViewLog(const QString& e, const QString&) override { m_listCalls << "log " + e; }
     void ViewInfo(const QString& e, const QString&) override { m_listCalls << "info " + e; }
@@ -111,6 +114,7 @@ public:
     QSet<ContactWindow> m_setMissing; // windows the program does not offer
     QStringList m_listCalls;
     bool m_bComposerOpen = false;
+    std::function<void()> m_onNewComposer; // e.g. a test window standing in for the composer
     int m_nConferences = 0;
 };
 

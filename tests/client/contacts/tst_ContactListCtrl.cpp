@@ -263,6 +263,28 @@ private slots:
         QCOMPARE(p.m_hooks.m_listCalls, QStringList{"held ann@example.com"});
     }
 
+    void doubleClickLeavesTheComposerInFront()
+    {
+        // The first click opens the composer; the window manager gives the second press of a
+        // double click to the pane's window; the composer must get the keyboard back.
+        Pane p;
+        QWidget composer;
+        p.m_ui.m_onNewComposer = [&composer] {
+            composer.show();
+            composer.activateWindow();
+        };
+        p.m_pPane->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), p.m_pPane->window());
+        const QPoint at = p.NameOf(p.Entry("ann@example.com", "Friends"));
+        QTest::mouseClick(p.m_pPane.get(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+        p.m_pPane->activateWindow(); // the second press, as the window manager sees it
+        QTRY_COMPARE(QApplication::activeWindow(), p.m_pPane->window());
+        QTest::mouseDClick(p.m_pPane.get(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(QApplication::activeWindow(), &composer);
+        QCOMPARE(p.m_hooks.m_listCalls, QStringList{"compose [] ann@example.com"});
+    }
+
     void drops()
     {
         Pane p;

@@ -20,6 +20,7 @@ class RecordingMessagingUi : public IMessagingUi
 {
 public:
     void ShowMessageWindow(const MessageWindowData& data) override { m_listWindows.append(data); }
+    int MessageWindowCount() const override { return m_nOpenWindows; }
     void NoteHeldMessage(const QString& email) override { m_setTray.insert(email); }
     void ClearHeldMessage(const QString& email) override { m_setTray.remove(email); }
     void OpenLogWindow(std::unique_ptr<CLogController> log) override
@@ -37,6 +38,7 @@ public:
     }
 
     QList<MessageWindowData> m_listWindows;
+    int m_nOpenWindows = 0; // what the screen says is open
     QSet<QString> m_setTray;
     std::vector<std::unique_ptr<CLogController>> m_listLogs;
     QList<CLogController*> m_listRaised;

@@ -1,4 +1,4 @@
-// The composer's behaviour against a recording host: writing notices, OK's checks and
+// The composer's behaviour against a recording host and window: writing notices, OK's checks and
 // questions, SENDTOMANY, pending marks and the sent record in an open log.
 
 #include "MessagingFixtures.h"
@@ -19,7 +19,8 @@ public:
     void CloseWaitDialog() override {}
 };
 
-class RecordingComposerHost : public IComposerHost
+// The session's side and the window's boxes, recorded together.
+class RecordingComposerHost : public IComposerHost, public IComposerUi
 {
 public:
     void PostPacket(const Packet& packet) override
@@ -98,7 +99,7 @@ private slots:
 void TestComposer::cancelWithdrawsTheNotice()
 {
     RecordingComposerHost host;
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
     composer.Cancel();
@@ -108,7 +109,7 @@ void TestComposer::cancelWithdrawsTheNotice()
 void TestComposer::noticesFollowTheCheckList()
 {
     RecordingComposerHost host;
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.ClickEntry(1, true);
     composer.ClickEntry(2, false); // never checked: still withdrawn
     composer.ClickEntry(1, false);
@@ -121,7 +122,7 @@ void TestComposer::noticesFollowTheCheckList()
 void TestComposer::blankMessageWarnsAfterStoringThePreference()
 {
     RecordingComposerHost host;
-    CComposer composer(host, Contacts(), true);
+    CComposer composer(host, host, Contacts(), true);
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
     host.m_sent.clear();
     QCOMPARE(composer.Ok(QString()), CComposer::OkResult::StayOpen);
@@ -133,7 +134,7 @@ void TestComposer::blankMessageWarnsAfterStoringThePreference()
 void TestComposer::noRecipientsWarns()
 {
     RecordingComposerHost host;
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     QCOMPARE(composer.Ok(QStringLiteral("hi")), CComposer::OkResult::StayOpen);
     QCOMPARE(host.m_warnings, QStringList{"Message Alert: You did not pick any recipients."});
     QCOMPARE(host.m_nStored, 0);
@@ -143,7 +144,7 @@ void TestComposer::offlineContactDeclinedIsLeftOut()
 {
     RecordingComposerHost host;
     host.m_offline = QStringList{QStringLiteral("bob@x"), QStringLiteral("zed@y")};
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.AddRecipient(QStringLiteral("zed@y"), QStringLiteral("Zed")); // not a contact
     composer.AddRecipient(QStringLiteral("bob@x"), QStringLiteral("Bob"));
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
@@ -166,7 +167,7 @@ void TestComposer::sendIfOfflineAsksNothing()
 {
     RecordingComposerHost host;
     host.m_offline = QStringList{QStringLiteral("bob@x")};
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.AddRecipient(QStringLiteral("bob@x"), QStringLiteral("Bob"));
     composer.SetSendIfOffline(true);
     QCOMPARE(composer.Ok(QStringLiteral("hi")), CComposer::OkResult::Sent);
@@ -182,7 +183,7 @@ void TestComposer::replyCarriesTheQuoteAndOpenLogsGetTheRecord()
     CLogController log(QStringLiteral("ann@x"), QStringLiteral("Ann"), kMe, logHost,
                        [](const CMessageRecord&) { return QStringLiteral("Me"); });
     host.m_log = &log;
-    CComposer composer(host, Contacts(), false, MakeReplyQuote(QStringLiteral("  lunch?\r\n")));
+    CComposer composer(host, host, Contacts(), false, MakeReplyQuote(QStringLiteral("  lunch?\r\n")));
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
     QCOMPARE(composer.Ok(QStringLiteral("yes")), CComposer::OkResult::Sent);
     QCOMPARE(MessageBody::Read(*host.m_body).m_strQuotedText,
@@ -200,7 +201,7 @@ void TestComposer::recipientThatLeftTheListEndsTheComposer()
 {
     RecordingComposerHost host;
     host.m_gone = QStringList{QStringLiteral("bob@x")};
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
     composer.AddRecipient(QStringLiteral("bob@x"), QStringLiteral("Bob"));
     host.m_sent.clear();
@@ -213,7 +214,7 @@ void TestComposer::everyoneDeclinedSendsNothing()
 {
     RecordingComposerHost host;
     host.m_offline = QStringList{QStringLiteral("ann@x")};
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.AddRecipient(QStringLiteral("ann@x"), QStringLiteral("Ann"));
     host.m_sent.clear();
     QCOMPARE(composer.Ok(QStringLiteral("hi")), CComposer::OkResult::Sent);
@@ -227,7 +228,7 @@ void TestComposer::notConnectedKeepsTheMessage()
     RecordingComposerHost host;
     host.m_bConnected = false;
     host.m_offline = QStringList{QStringLiteral("bob@x")};
-    CComposer composer(host, Contacts(), false);
+    CComposer composer(host, host, Contacts(), false);
     composer.AddRecipient(QStringLiteral("bob@x"), QStringLiteral("Bob"));
     host.m_sent.clear();
     // Nobody is asked whether the contact may get an offline message: the user is the one

@@ -3,6 +3,9 @@
 
 #include "MessagingWire.h"
 
+#include "core/PeerLimits.h"
+#include "messaging/MessageWindowRules.h"
+
 #include "messaging/LogRules.h"
 #include "messaging/MessageDate.h"
 #include "session/SessionPrefs.h"
@@ -16,6 +19,8 @@ class TestMessagingController : public QObject
 private slots:
     void popupMessageOpensWindowAndAcknowledges();
     void heldMessageWaitsUntilOpened();
+    void longTextIsShownShortenedAndKeptWhole();
+    void burstOpensBoundedWindowsAndHoldsTheRest();
     void writingNoticesCountUpAndMessageEndsThem();
     void receiptsReachContactAndOpenLogs();
     void logPagesUntilLogDone();
@@ -79,6 +84,69 @@ void TestMessagingController::heldMessageWaitsUntilOpened()
     QVERIFY(!w.h.m_contacts.GetFlashingList().contains(MW::kBob));
     QCOMPARE(w.Sent(2), (QStringList{QStringLiteral("MESSAGERECEIVED bob@example.com id1"),
                                      QStringLiteral("MESSAGERECEIVED bob@example.com id3")}));
+}
+
+void TestMessagingController::longTextIsShownShortenedAndKeptWhole()
+{
+    MW w;
+    QVERIFY(w.SignOn());
+    w.ui.m_bShowLogs = false;
+    w.controller.OpenLog(MW::kBob, QStringLiteral("Bob"));
+    const QString word(262000, QLatin1Char('a'));
+    w.Dispatch(MW::Message(MW::kBob, QStringLiteral("id1"), word));
+
+    QCOMPARE(w.ui.m_listWindows.size(), 1);
+    const QString shown = w.ui.m_listWindows[0].m_body.m_strText;
+    QCOMPARE(shown, word.left(PeerLimit::kMessageShown) + QStringLiteral("\n(shortened)"));
+    // The log has it whole, and so does MESSAGERECEIVED's id.
+    QCOMPARE(w.ui.m_listLogs.front()->Model().Record(0).MessageText(), word);
+
+    // A held message keeps its whole text and is cut only for its window.
+    w.h.Session().SetPref(LongPref::PopupMessages, 0);
+    w.Dispatch(MW::Message(MW::kCarol, QStringLiteral("id2"), word));
+    QCOMPARE(w.controller.HeldMessages().At(0).MessageText(), word);
+    w.controller.ShowHeldMessagesOf(MW::kCarol);
+    QCOMPARE(w.ui.m_listWindows.size(), 2);
+    QCOMPARE(w.ui.m_listWindows[1].m_body.m_strText, shown);
+
+    // Texts within the limit are shown as they are.
+    w.h.Session().SetPref(LongPref::PopupMessages, 1);
+    w.Dispatch(MW::Message(MW::kBob, QStringLiteral("id3"), QStringLiteral("short")));
+    QCOMPARE(w.ui.m_listWindows.last().m_body.m_strText, QStringLiteral("short"));
+}
+
+void TestMessagingController::burstOpensBoundedWindowsAndHoldsTheRest()
+{
+    MW w;
+    QVERIFY(w.SignOn());
+    w.ui.m_nOpenWindows = kMaxMessageWindows - 1;
+    for (int i = 0; i < 5; ++i) {
+        w.Dispatch(MW::Message(MW::kBob, QStringLiteral("id%1").arg(i), QStringLiteral("m%1").arg(i)));
+        w.ui.m_nOpenWindows = kMaxMessageWindows - 1 + int(w.ui.m_listWindows.size());
+    }
+    // One window more fitted; the other four are held, the sender blinks in the tray.
+    QCOMPARE(w.ui.m_listWindows.size(), 1);
+    QCOMPARE(w.controller.HeldMessages().Count(), 4);
+    QCOMPARE(w.ui.m_setTray, QSet<QString>{MW::kBob});
+    QVERIFY(w.h.m_contacts.GetFlashingList().contains(MW::kBob));
+    QCOMPARE(w.Sent(5).filter(QStringLiteral("MESSAGERECEIVED")).size(), 5);
+
+    // Opening them from the contact: as many as fit (at least one); the rest stay marked.
+    w.ui.m_nOpenWindows = kMaxMessageWindows - 2;
+    w.controller.ShowHeldMessagesOf(MW::kBob);
+    QCOMPARE(w.ui.m_listWindows.size(), 3);
+    QCOMPARE(w.ui.m_listWindows[1].m_body.m_strText, QStringLiteral("m1"));
+    QCOMPARE(w.controller.HeldMessages().Count(), 2);
+    QCOMPARE(w.ui.m_setTray, QSet<QString>{MW::kBob});
+    w.ui.m_nOpenWindows = kMaxMessageWindows;
+    w.controller.ShowHeldMessagesOf(MW::kBob);
+    QCOMPARE(w.ui.m_listWindows.size(), 4);
+    w.ui.m_nOpenWindows = 0;
+    w.controller.ShowHeldMessagesOf(MW::kBob);
+    QCOMPARE(w.ui.m_listWindows.size(), 5);
+    QCOMPARE(w.controller.HeldMessages().Count(), 0);
+    QVERIFY(w.ui.m_setTray.isEmpty());
+    QVERIFY(!w.h.m_contacts.GetFlashingList().contains(MW::kBob));
 }
 
 void TestMessagingController::writingNoticesCountUpAndMessageEndsThem()
@@ -279,10 +347,9 @@ void TestMessagingController::connectionLossForgetsLogs()
 
 // The composer over the session's host: writing notices, the pending mark and the record in
 // an open log; the user's own address gets no mark.
-class AnsweringComposerHost : public CSessionComposerHost
+class AnsweringComposerUi : public IComposerUi
 {
 public:
-    using CSessionComposerHost::CSessionComposerHost;
     void Warn(const QString&, const QString& text) override { m_listWarnings << text; }
     bool AskSendOffline(const QString&, const QString& email) override
     {
@@ -299,17 +366,18 @@ void TestMessagingController::composerThroughSessionMarksPendingAndLogs()
     QVERIFY(w.SignOn());
     w.ui.m_bShowLogs = false;
     w.controller.OpenLog(MW::kBob, QStringLiteral("Bob"));
-    AnsweringComposerHost host(w.h.Session(), w.controller);
-    const RecipientList contacts = host.AllContacts();
-    QCOMPARE(contacts.size(), 2);
-    CComposer composer(host, contacts, false);
+    AnsweringComposerUi ui;
+    const std::unique_ptr<CComposer> made = w.controller.NewComposer(ui);
+    CComposer& composer = *made;
+    QCOMPARE(composer.Recipients().Contacts().size(), 2);
+    QVERIFY(!composer.SendIfOffline());
     composer.AddRecipient(MW::kBob, QStringLiteral("Bob"));
     composer.AddRecipient(MW::kBob, QStringLiteral("Bob"));
     composer.AddRecipient(MW::kCarol, QStringLiteral("Carol"));
     composer.AddRecipient(MW::kAnn, QStringLiteral("me"));
     QCOMPARE(composer.Ok(QStringLiteral("hello")), CComposer::OkResult::Sent);
 
-    QCOMPARE(host.m_listAsked, QStringList{MW::kCarol});
+    QCOMPARE(ui.m_listAsked, QStringList{MW::kCarol});
     QVERIFY(w.EntryOf(MW::kBob).IsPending());
     QVERIFY(!w.EntryOf(MW::kCarol).IsPending());
     QCOMPARE(w.controller.Logs().Find(MW::kBob)->Model().rowCount(), 1);

@@ -10,6 +10,7 @@
 #include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
 #include "core/BrowserLauncher.h"
+#include "core/PeerLimits.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
@@ -30,6 +31,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTreeView>
+#include <QMenu>
 #include <QTreeWidget>
 
 namespace {
@@ -86,6 +88,8 @@ private slots:
     void composerKeepsTheMessageWhileNotConnected();
     void messageWindowShowsAndAnswers();
     void messageWindowLinksOpenInTheBrowser();
+    void longWordIsShownShortenedAndSizedOnFifteenLines();
+    void burstOpensAtMostTheWindowLimit();
     void logWindowLoadsSavesRemovesAndEnds();
     void signOffWhileLogLoads();
     void onlineUsersListAndMessage();
@@ -300,9 +304,13 @@ void TestMessagingWindows::messageWindowShowsAndAnswers()
     QCOMPARE(window->TextView()->height(), MessageViewHeight(15, window->LineHeight()));
     const QRect work = window->screen()->availableGeometry();
     QCOMPARE(window->frameGeometry().bottomRight(), work.bottomRight());
-    // Add and Conf wait for the windows they hand over to.
+    // Add waits for the window it hands over to; Conf asks for a private conference with the
+    // sender, by the contact's nickname and without the invitation's password.
     QVERIFY(!window->Button(QStringLiteral("Add"))->isEnabled());
-    QVERIFY(!window->Button(QStringLiteral("Conf"))->isEnabled());
+    QSignalSpy conference(&w.windows, &CMessagingWindows::conferenceRequested);
+    window->Button(QStringLiteral("Conf"))->click();
+    QCOMPARE(conference.count(), 1);
+    QCOMPARE(conference[0], (QVariantList{WW::kBob, QStringLiteral("Bob"), false}));
     const QList<int> lefts = MessageButtonLefts(window->width());
     QCOMPARE(window->Button(QStringLiteral("Conf"))->x(), lefts[0]);
     QCOMPARE(window->Button(QStringLiteral("Close"))->x(), lefts[5]);
@@ -334,6 +342,47 @@ void TestMessagingWindows::messageWindowShowsAndAnswers()
     QCOMPARE(boxes.m_listTexts,
              QStringList{QStringLiteral("Are you sure you want to block this person?")});
     QVERIFY(w.h.m_contacts.IsBlocked(WW::kCarol));
+}
+
+void TestMessagingWindows::longWordIsShownShortenedAndSizedOnFifteenLines()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    w.Dispatch(SignedOnSession::FromUser(
+        QStringLiteral("MESSAGE"), WW::kBob,
+        {QStringLiteral("id1"), QString(), QString(262000, QLatin1Char('a')), QString()}));
+    CMessageDlg* window = OpenWindows<CMessageDlg>().value(0);
+    QVERIFY(window);
+    CMessageTextView* view = window->TextView();
+    const QString text = view->toPlainText();
+    QVERIFY(text.size() <= PeerLimit::kMessageShown + 20);
+    QVERIFY(text.endsWith(QStringLiteral("(shortened)")));
+    QCOMPARE(view->height(), MessageViewHeight(15, window->LineHeight()));
+    // Counting stops where the window stops growing; unbounded it goes on.
+    QCOMPARE(view->LineCountAt(100, kMaxMessageViewLines), kMaxMessageViewLines);
+    QVERIFY(view->LineCountAt(100) > kMaxMessageViewLines);
+    QCOMPARE(view->LineCountAt(100, 1000), qMin(1000, view->LineCountAt(100)));
+}
+
+void TestMessagingWindows::burstOpensAtMostTheWindowLimit()
+{
+    WW w;
+    QVERIFY(w.SignOn());
+    for (int i = 0; i < 3 * kMaxMessageWindows; ++i)
+        w.Dispatch(SignedOnSession::FromUser(
+            QStringLiteral("MESSAGE"), WW::kBob,
+            {QStringLiteral("id%1").arg(i), QString(), QStringLiteral("m%1").arg(i), QString()}));
+    QCOMPARE(OpenWindows<CMessageDlg>().size(), kMaxMessageWindows);
+    QCOMPARE(w.windows.MessageWindowCount(), kMaxMessageWindows);
+    QCOMPARE(w.controller.HeldMessages().Count(), 2 * kMaxMessageWindows);
+    // A window closed makes room for the next arrival.
+    OpenWindows<CMessageDlg>().first()->OnClose();
+    QCOMPARE(w.windows.MessageWindowCount(), kMaxMessageWindows - 1);
+    w.Dispatch(SignedOnSession::FromUser(
+        QStringLiteral("MESSAGE"), WW::kCarol,
+        {QStringLiteral("last"), QString(), QStringLiteral("last"), QString()}));
+    QCOMPARE(w.windows.MessageWindowCount(), kMaxMessageWindows);
+    QCOMPARE(w.controller.HeldMessages().Count(), 2 * kMaxMessageWindows);
 }
 
 void TestMessagingWindows::messageWindowLinksOpenInTheBrowser()
@@ -508,6 +557,20 @@ void TestMessagingWindows::onlineUsersListAndMessage()
     QVERIFY(online && online->isVisible());
     QVERIFY(w.windows.CurrentComposer());
     QCOMPARE(w.windows.CurrentComposer()->RecipientLine()->text(), QStringLiteral(" Bob "));
+
+    // "Private Conference" on a row asks for one with the whole invitation.
+    QSignalSpy conference(&w.windows, &CMessagingWindows::conferenceRequested);
+    emit online->List()->customContextMenuRequested(zedRow);
+    auto* menu = online->findChild<QMenu*>();
+    QVERIFY(menu);
+    menu->close();
+    QAction* privateConference = menu->actions().value(3);
+    QCOMPARE(privateConference->text(), QStringLiteral("Private Conference"));
+    QVERIFY(privateConference->isEnabled());
+    privateConference->trigger();
+    QCOMPARE(conference.count(), 1);
+    QCOMPARE(conference[0], (QVariantList{QStringLiteral("zed@example.com"), QStringLiteral("Zed"),
+                                          true}));
 }
 
 void TestMessagingWindows::findListsResults()

@@ -93,6 +93,23 @@ private Q_SLOTS:
         QTRY_COMPARE(receiver.m_listValues, Range(4));
     }
 
+    void drainInSlicesLeavesTheRestWithAWakeUp()
+    {
+        // A drain whose time is up stops after the item under way; a wake-up is posted for the
+        // rest, so the receiver's other events run in between and nothing is lost.
+        Receiver receiver;
+        for (qint32 i = 0; i < 5; ++i)
+            receiver.m_mailbox.Post(MailboxItem(1, i));
+        QCoreApplication::removePostedEvents(&receiver, Mailbox::WakeEventType());
+        const int handled = receiver.m_mailbox.Drain(
+            [&receiver](MailboxItem& item) { receiver.m_listValues.append(item.m_nValue); },
+            QDeadlineTimer(0));
+        QCOMPARE(handled, 1);
+        QCOMPARE(receiver.m_mailbox.Size(), 4);
+        QTRY_COMPARE(receiver.m_listValues, Range(5)); // the posted wake-up takes the rest
+        QVERIFY(receiver.m_nWakeUps >= 1);
+    }
+
     void idleDrainWithoutWakeUp()
     {
         Receiver receiver;

@@ -114,6 +114,33 @@ private Q_SLOTS:
         QCOMPARE(m_pThread->CurrentState(), C::State::Connected);
     }
 
+    void keepAliveRunsWithoutTheOwner()
+    {
+        // The owner never drains its mailbox (a window thread that is busy): the thread sends
+        // the keep-alive on its own, only while connected, until it is stopped.
+        auto ping = std::make_unique<Packet>();
+        ping->AddHeader(QStringLiteral("SERVER"), QStringLiteral("PING"),
+                        QStringLiteral("me@qv.example"));
+        m_pThread->SetKeepAlive(std::move(ping), 20);
+        QTest::qWait(100);
+        QCOMPARE(m_pServer->PacketCount(), 0); // no connection: no PING waits in a backlog
+        QCOMPARE(m_pThread->QueuedCount(), 0);
+        m_pOwner->m_mailbox.SetReceiver(nullptr); // nothing reaches the owner from now on
+        Connect();
+        QTRY_VERIFY(m_pServer->Commands().count(QStringLiteral("PING")) >= 3);
+        // A reset keeps the setting: the next connection is kept alive too.
+        m_pThread->Reset(ResetMode::KeepBacklog);
+        const int before = m_pServer->PacketCount();
+        Connect();
+        QTRY_VERIFY(m_pServer->PacketCount() >= before + 2);
+        m_pThread->SetKeepAlive(nullptr, 0);
+        QTest::qWait(60); // a tick under way may still land
+        const int stopped = m_pServer->PacketCount();
+        QTest::qWait(150);
+        QCOMPARE(m_pServer->PacketCount(), stopped);
+        QVERIFY(m_pServer->Commands().count(QStringLiteral("PING")) == m_pServer->PacketCount());
+    }
+
     void statusZeroFollowsQueueOrIsDropped()
     {
         m_pThread->PostPacket(Message("dropped", 0)); // no socket: lost

@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         PrefsWire w;
         QVERIFY(w.SignOn());
-        QVERIFY(w.h.Session().KeepAliveTimer().isActive());
+        QVERIFY(w.h.Session().KeepAliveIntervalMs() != 0);
         w.RunSheet({PrefPage::Connection}, [](CPrefSheet& sheet) {
             auto* page = sheet.PageAs<CProxyPage>(PrefPage::Connection);
             page->UseProxyBox()->click();
@@ -179,8 +179,7 @@ private Q_SLOTS:
         QCOMPARE(w.LogThroughRequestLoggedOn(),
                  (QStringList{kGeneralLongs, kGeneralStrings, kRequestLoggedOn}));
         QCOMPARE(w.h.m_pSettings->Get(SettingKey::ProxyTimeout), 45);
-        QVERIFY(w.h.Session().KeepAliveTimer().isActive());
-        QCOMPARE(w.h.Session().KeepAliveTimer().interval(),
+        QCOMPARE(w.h.Session().KeepAliveIntervalMs(),
                  45 * SessionHarness::ManualTimings().keepAliveUnitMs);
         QCOMPARE(w.ui.m_listProxies,
                  (QList<PrefsRules::AdvertisingProxy>{{QStringLiteral("proxy.lan"), 3128}}));

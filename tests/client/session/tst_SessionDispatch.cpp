@@ -7,6 +7,7 @@
 #include "session/EditAcks.h"
 #include "session/SessionPrefs.h"
 #include "session/SessionTexts.h"
+#include "core/PeerLimits.h"
 
 #include <QtTest>
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void userInfoKeepsTheOwnProfile();
     void killWithoutTextIsSilent();
     void errorShowsTheServerText();
+    void serverTextsAreCut();
+    void groupNobodyAskedForIsCapped();
     void loginShowsNicknameAndPlaysSound_data();
     void loginShowsNicknameAndPlaysSound();
     void statusEntryTexts();
@@ -241,6 +244,68 @@ void TestSessionDispatch::errorShowsTheServerText()
     QCOMPARE(int(h.m_ui.m_listStatus.size()), statusBefore);
 }
 
+void TestSessionDispatch::serverTextsAreCut()
+{
+    // Texts far beyond what the server stores reach a box, the model and the session cut.
+    SessionHarness h;
+    const QString huge(300000, QLatin1Char('x'));
+    h.Session().Dispatch(ServerPacket(QStringLiteral("error")).Str(huge).Take());
+    QTRY_COMPARE(h.m_ui.m_listMessages.size(), 1);
+    const QString box = h.m_ui.m_listMessages.first();
+    QVERIFY(box.size() <= PeerLimit::kBoxText + 20);
+    QVERIFY(box.startsWith(huge.left(100)));
+    QVERIFY(box.endsWith(QStringLiteral("\n(shortened)")));
+
+    h.Session().Dispatch(ServerPacket(QStringLiteral("nickname")).Str(huge).Take());
+    QCOMPARE(h.Session().OwnNickname().size(), PeerLimit::kName);
+    h.Session().Dispatch(ServerPacket(QStringLiteral("awaymessage")).Str(huge).Take());
+    QCOMPARE(h.Session().OwnAwayMessage().size(), PeerLimit::kShortText);
+
+    h.m_contacts.AddGroup(QStringLiteral("Friends"), true);
+    h.m_contacts.AddContact(QStringLiteral("Friends"), QStringLiteral("bob@example.com"),
+                            QStringLiteral("Bob"));
+    h.m_contacts.SetContactOnline(QStringLiteral("bob@example.com"), false);
+    h.Session().Dispatch(
+        ServerPacket(QStringLiteral("away"), QStringLiteral("bob@example.com")).Str(huge).Take());
+    const QList<const ContactEntry*> bob = h.m_contacts.EntriesOf(QStringLiteral("bob@example.com"));
+    QVERIFY(!bob.isEmpty());
+    QCOMPARE(bob.first()->m_strAwayMessage.size(), PeerLimit::kShortText);
+
+    // Short texts pass as they are.
+    h.Session().Dispatch(ServerPacket(QStringLiteral("nickname")).Str(QStringLiteral("Ann")).Take());
+    QCOMPARE(h.Session().OwnNickname(), QStringLiteral("Ann"));
+}
+
+void TestSessionDispatch::groupNobodyAskedForIsCapped()
+{
+    const auto group = [](const QString& name, int contacts) {
+        ServerPacket p(QStringLiteral("group"));
+        p.Str(name);
+        for (int i = 0; i < contacts; ++i)
+            p.Str(QStringLiteral("u%1@example.com").arg(i)).Str(QString(400, QLatin1Char('n')));
+        return p.Take();
+    };
+    const auto sizeOf = [](const SessionHarness& h, const QString& name) {
+        for (const GroupSnapshot& g : h.m_contacts.GetGroupSnapshots())
+            if (g.m_strName == name)
+                return int(g.m_listContacts.size());
+        return -1;
+    };
+    SessionHarness h;
+    // Outside sign-on: at most what one list edit carries, nicknames cut to a name's length.
+    h.Session().Dispatch(group(QStringLiteral("Crowd"), 2000));
+    QCOMPARE(sizeOf(h, QStringLiteral("Crowd")), PeerLimit::kUnaskedGroupContacts);
+    QCOMPARE(h.m_contacts.GetGroupSnapshots().first().m_listContacts.first().m_strNickname.size(),
+             PeerLimit::kName);
+    // The answer to the sign-on's REQUESTGROUP is the user's own list: taken whole.
+    h.Session().Dispatch(ServerPacket(QStringLiteral("groupnames"))
+                             .Str(QStringLiteral("Mine"))
+                             .Long(1)
+                             .Take());
+    h.Session().Dispatch(group(QStringLiteral("Mine"), 2000));
+    QCOMPARE(sizeOf(h, QStringLiteral("Mine")), 2000);
+}
+
 void TestSessionDispatch::loginShowsNicknameAndPlaysSound_data()
 {
     QTest::addColumn<int>("makeSound");
@@ -425,7 +490,7 @@ void TestSessionDispatch::staleVerdictsAreIgnored()
     SessionHarness h;
     h.Session().Dispatch(ServerPacket(QStringLiteral("accept")).Take());
     QVERIFY(!h.Session().IsSignedOn());
-    QVERIFY(!h.Session().KeepAliveTimer().isActive());
+    QVERIFY(h.Session().KeepAliveIntervalMs() == 0);
     QVERIFY(!h.m_ui.m_bMenusEnabled);
     h.Session().Dispatch(
         ServerPacket(QStringLiteral("wrongpassword")).Str(QStringLiteral("no")).Take());

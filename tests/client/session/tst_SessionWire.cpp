@@ -8,6 +8,7 @@
 #include "net/SocketThread.h"
 #include "session/SessionTexts.h"
 
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void editsSentAloneDoNotPaceABatch();
     void emptyBatchSendsNothing();
     void pingCadence();
+    void pingsGoOnWhileTheWindowThreadIsBusy();
     void idleAwayAndBack();
     void reconnectionKeepsQueuedMessages();
     void reconnectionGivesUpAfterFiftyAttempts();
@@ -225,8 +227,8 @@ void TestSessionWire::signOnChain()
     QCOMPARE(w.h.RememberedPassword(), QStringLiteral("secret"));
 
     QVERIFY(s.IdleSampleTimer().isActive());
-    QVERIFY(s.KeepAliveTimer().isActive());
-    QCOMPARE(s.KeepAliveTimer().interval(), 120 * 1000);
+    QVERIFY(s.KeepAliveIntervalMs() > 0);
+    QCOMPARE(s.KeepAliveIntervalMs(), 120 * 1000);
     QVERIFY(s.MailboxPollTimer().isActive());
     QCOMPARE(s.MailboxPollTimer().interval(), 1000);
 }
@@ -305,7 +307,7 @@ void TestSessionWire::killSignsOff()
     QCOMPARE(w.h.m_ui.m_selected, StatusEntry::Offline);
     QTRY_COMPARE(w.server.OpenConnectionCount(), 0);
     QVERIFY(!w.h.Session().ReconnectTimer().isActive());
-    QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
+    QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 0);
 }
 
 void TestSessionWire::logOffSendsNothing_data()
@@ -504,10 +506,29 @@ void TestSessionWire::pingCadence()
     w.m_bSkipPings = true;
     w.h.m_pSettings->Set(SettingKey::ProxyTimeout, 30);
     QVERIFY(w.SignOnFully());
-    QCOMPARE(w.h.Session().KeepAliveTimer().interval(), 30 * 2);
+    QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 30 * 2);
     QTRY_VERIFY(CountOf(w.server.Commands(), QStringLiteral("PING")) >= 3);
     w.h.Session().LogOff();
-    QVERIFY(!w.h.Session().KeepAliveTimer().isActive());
+    QCOMPARE(w.h.Session().KeepAliveIntervalMs(), 0);
+}
+
+void TestSessionWire::pingsGoOnWhileTheWindowThreadIsBusy()
+{
+    CSessionWnd::Timings timings = SessionHarness::ManualTimings();
+    timings.keepAliveUnitMs = 2; // "ProxyTimeout" 20 -> every 40 ms here
+    Wire w(timings);
+    w.m_bSkipPings = true;
+    w.h.m_pSettings->Set(SettingKey::ProxyTimeout, 20);
+    QVERIFY(w.SignOnFully());
+    const int before = w.server.PacketCount();
+    // The window thread (which the fake server shares) does nothing for 12 periods, as while
+    // it lays out a long text; the PINGs written meanwhile wait in the server's socket.
+    QThread::msleep(480);
+    QVERIFY(w.server.WaitForPacketCount(before + 1));
+    int pings = 0;
+    for (int i = before; i < w.server.PacketCount(); ++i)
+        pings += w.server.PacketAt(i)->m_strCommand.toUpper() == QStringLiteral("PING");
+    QVERIFY2(pings >= 4, qPrintable(QString::number(pings)));
 }
 
 void TestSessionWire::idleAwayAndBack()
@@ -591,7 +612,7 @@ void TestSessionWire::reconnectionKeepsQueuedMessages()
     QVERIFY(!s.IsReconnecting());
     QCOMPARE(w.h.m_ui.m_listTrayIcons.last(), TrayIcon::Online);
     QVERIFY(s.IdleSampleTimer().isActive());
-    QVERIFY(s.KeepAliveTimer().isActive());
+    QVERIFY(s.KeepAliveIntervalMs() > 0);
     QVERIFY(s.MailboxPollTimer().isActive());
     QCOMPARE(w.h.m_ui.StatusTexts().last(), SessionTexts::Reconnecting()); // until someone sets one
 }

@@ -1,10 +1,8 @@
-// Server-stored preferences: the lists at sign-on, the values that travel alone, and batches of
-// edits paced by the server's NEXTPREF.
-
-#include "session/SessionWnd.h"
+#include "session/PreferenceSync.h"
 
 #include "Packet.h"
 #include "session/IncomingParams.h"
+#include "session/SessionContext.h"
 
 namespace {
 
@@ -12,7 +10,37 @@ const QString kServer = QStringLiteral("SERVER");
 
 } // namespace
 
-void CSessionWnd::ApplyPref(LongPref pref, qint32 value)
+CPreferenceSync::CPreferenceSync(CSessionContext& context) : m_context(context), m_ui(context.Ui())
+{
+}
+
+std::unique_ptr<Packet> CPreferenceSync::MakePrefPacket(LongPref pref, qint32 value)
+{
+    auto packet = std::make_unique<Packet>();
+    packet->AddHeader(kServer, QStringLiteral("NEWLONGPREFS"));
+    packet->AddStringParam(CSessionPrefs::Name(pref));
+    packet->AddLongParam(value);
+    return packet;
+}
+
+std::unique_ptr<Packet> CPreferenceSync::MakePrefPacket(StringPref pref, const QString& value)
+{
+    auto packet = std::make_unique<Packet>();
+    packet->AddHeader(kServer, QStringLiteral("NEWSTRINGPREFS"));
+    packet->AddStringParam(CSessionPrefs::Name(pref));
+    packet->AddStringParam(value);
+    return packet;
+}
+
+void CPreferenceSync::ResetToAcceptValues()
+{
+    m_prefs.ResetToAcceptValues();
+    m_ui.SetContactListFont(m_prefs.Get(StringPref::MainWndFont),
+                            m_prefs.Get(LongPref::MainWndFontSize));
+    m_ui.CheckPopupMessages(m_prefs.Get(LongPref::PopupMessages) != 0);
+}
+
+void CPreferenceSync::Apply(LongPref pref, qint32 value)
 {
     switch (pref) {
     case LongPref::PopupMessages:
@@ -32,40 +60,40 @@ void CSessionWnd::ApplyPref(LongPref pref, qint32 value)
     }
 }
 
-void CSessionWnd::ApplyPref(StringPref pref, const QString& value)
+void CPreferenceSync::Apply(StringPref pref, const QString& value)
 {
     m_prefs.Set(pref, value);
     if (pref == StringPref::MainWndFont)
         m_ui.SetContactListFont(value, m_prefs.Get(LongPref::MainWndFontSize));
 }
 
-void CSessionWnd::SetPopupMessages(qint32 value)
+void CPreferenceSync::SetPopupMessages(qint32 value)
 {
     m_prefs.Set(LongPref::PopupMessages, value);
-    if (IsSignedOn())
-        PostPacket(*MakePrefPacket(LongPref::PopupMessages, value), 0);
+    if (m_context.IsSignedOn())
+        m_context.PostPacket(*MakePrefPacket(LongPref::PopupMessages, value), 0);
     m_ui.CheckPopupMessages(value != 0);
 }
 
-void CSessionWnd::SetPref(LongPref pref, qint32 value)
+void CPreferenceSync::Set(LongPref pref, qint32 value)
 {
-    ApplyPref(pref, value);
+    Apply(pref, value);
     switch (pref) {
     case LongPref::AlwaysAcceptChat:
     case LongPref::AskToSaveConf:
     case LongPref::AskBeforeExit:
-        if (IsSignedOn())
-            PostPacket(*MakePrefPacket(pref, value), 0);
+        if (m_context.IsSignedOn())
+            m_context.PostPacket(*MakePrefPacket(pref, value), 0);
         break;
     case LongPref::ShowInWhoOnline:
     case LongPref::ShowIp:
-        if (IsSignedOn()) {
+        if (m_context.IsSignedOn()) {
             Packet packet;
             packet.AddHeader(kServer, pref == LongPref::ShowIp
                                           ? QStringLiteral("SHOWIP")
                                           : QStringLiteral("SHOWINWHOSONLINE"));
             packet.AddLongParam(value);
-            PostPacket(packet, 0);
+            m_context.PostPacket(packet, 0);
         }
         break;
     default:
@@ -73,35 +101,35 @@ void CSessionWnd::SetPref(LongPref pref, qint32 value)
     }
 }
 
-void CSessionWnd::SetPref(StringPref pref, const QString& value)
+void CPreferenceSync::Set(StringPref pref, const QString& value)
 {
-    ApplyPref(pref, value);
+    Apply(pref, value);
 }
 
-void CSessionWnd::OnLongPrefs(const Packet& p)
+void CPreferenceSync::OnLongPrefs(const Packet& p)
 {
     const IncomingParams::PrefPairs in(p);
     for (int i = 0; i < in.Count(); ++i) {
         if (const auto pref = CSessionPrefs::FindLong(in.Name(i)))
-            ApplyPref(*pref, in.LongValue(i));
+            Apply(*pref, in.LongValue(i));
     }
-    PostCommand(kServer, QStringLiteral("REQUESTSTRINGPREFS"));
+    m_context.PostCommand(kServer, QStringLiteral("REQUESTSTRINGPREFS"));
 }
 
-void CSessionWnd::OnStringPrefs(const Packet& p)
+void CPreferenceSync::OnStringPrefs(const Packet& p)
 {
     const IncomingParams::PrefPairs in(p);
     for (int i = 0; i < in.Count(); ++i) {
         if (const auto pref = CSessionPrefs::FindString(in.Name(i)))
-            ApplyPref(*pref, in.StringValue(i));
+            Apply(*pref, in.StringValue(i));
     }
-    PostCommand(kServer, QStringLiteral("REQUESTBLOCKLIST"));
+    m_context.PostCommand(kServer, QStringLiteral("REQUESTBLOCKLIST"));
 }
 
-bool CSessionWnd::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
+bool CPreferenceSync::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
 {
     m_listBatch.clear();
-    m_editAcks.BatchDiscarded();
+    m_context.EditAcks().BatchDiscarded();
     if (packets.empty())
         return true;
     m_bBatchActive = true;
@@ -109,23 +137,23 @@ bool CSessionWnd::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
         m_listBatch.push_back(std::move(packet));
     const std::unique_ptr<Packet> first = std::move(m_listBatch.front());
     m_listBatch.pop_front();
-    PostBatchPacket(*first);
+    m_context.PostBatchPacket(*first);
     return m_ui.RunWaitDialog();
 }
 
-void CSessionWnd::OnNextPref(const Packet&)
+void CPreferenceSync::OnNextPref(const Packet&)
 {
     // The answer to an edit sent on its own paces nothing. One that nothing is known to wait
     // for (its edit went out before the connection was restored) paces the batch as before.
-    if (m_editAcks.Acknowledged() == CEditAcks::Answer::Alone || !m_bBatchActive)
+    if (m_context.EditAcks().Acknowledged() == CEditAcks::Answer::Alone || !m_bBatchActive)
         return;
     if (!m_listBatch.empty()) {
         const std::unique_ptr<Packet> next = std::move(m_listBatch.front());
         m_listBatch.pop_front();
-        PostBatchPacket(*next);
+        m_context.PostBatchPacket(*next);
         return;
     }
     m_ui.CloseWaitDialog();
     m_bBatchActive = false;
-    SendRequestLoggedOn();
+    m_context.SendRequestLoggedOn();
 }

@@ -1,13 +1,13 @@
-// Presence: contacts signing on and off, going away and coming back; the user's own away and
-// hidden states with the status box, the Away button and the automatic away when idle.
-
-#include "session/SessionWnd.h"
+#include "session/Presence.h"
 
 #include "Packet.h"
 #include "contacts/ContactList.h"
+#include "core/EventSound.h"
 #include "core/IdleSampler.h"
-#include "session/IncomingParams.h"
 #include "core/SessionClock.h"
+#include "session/IncomingParams.h"
+#include "session/PreferenceSync.h"
+#include "session/SessionContext.h"
 #include "session/SessionTexts.h"
 
 #include <cstdlib>
@@ -19,9 +19,19 @@ constexpr int kPresenceTextMs = 10000; // sign-on and sign-off texts give way af
 
 } // namespace
 
+CPresence::CPresence(CSessionContext& context, const CPreferenceSync& prefs)
+    : m_context(context), m_prefs(prefs), m_ui(context.Ui()), m_contacts(context.Contacts())
+{
+}
+
+void CPresence::PlaySound(const IntSetting& switchKey, const TextSetting& soundKey)
+{
+    PlayEventSound(m_context.Sounds(), switchKey, soundKey, m_context.Settings());
+}
+
 // --- Incoming --------------------------------------------------------------------------------
 
-void CSessionWnd::OnLogin(const Packet& p)
+void CPresence::OnLogin(const Packet& p)
 {
     const QString email = p.m_strFrom;
     if (!m_contacts.SetContactOnline(email, false))
@@ -31,30 +41,30 @@ void CSessionWnd::OnLogin(const Packet& p)
     PlaySound(SettingKey::MakeLoginSound, SettingKey::LoginSound);
 }
 
-void CSessionWnd::OnLogoff(const Packet& p)
+void CPresence::OnLogoff(const Packet& p)
 {
     const QString email = p.m_strFrom;
     if (!m_contacts.SetContactOffline(email))
         return;
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedOut(contact->m_strNickname), true, kPresenceTextMs);
-    emit m_events.contactSignedOff(email);
+    emit m_context.Events().contactSignedOff(email);
     PlaySound(SettingKey::MakeLogoutSound, SettingKey::LogoutSound);
 }
 
-void CSessionWnd::OnAway(const Packet& p)
+void CPresence::OnAway(const Packet& p)
 {
-    m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.Text());
-    emit m_events.contactAwayChanged(p.m_strFrom, true);
+    m_contacts.SetAway(p.m_strFrom, IncomingParams::TextParam{p}.ShortText());
+    emit m_context.Events().contactAwayChanged(p.m_strFrom, true);
 }
 
-void CSessionWnd::OnBack(const Packet& p)
+void CPresence::OnBack(const Packet& p)
 {
     m_contacts.SetBack(p.m_strFrom);
-    emit m_events.contactAwayChanged(p.m_strFrom, false);
+    emit m_context.Events().contactAwayChanged(p.m_strFrom, false);
 }
 
-void CSessionWnd::OnBlockList(const Packet& p)
+void CPresence::OnBlockList(const Packet& p)
 {
     const IncomingParams::AddressList in{p};
     {
@@ -62,67 +72,81 @@ void CSessionWnd::OnBlockList(const Packet& p)
         for (int i = 0; i < in.Count(); ++i)
             m_contacts.BlockContact(in.Email(i), false);
     }
-    PostCommand(kServer, QStringLiteral("REQUESTGROUPNAMES"));
+    m_context.PostCommand(kServer, QStringLiteral("REQUESTGROUPNAMES"));
 }
 
-void CSessionWnd::OnNickname(const Packet& p)
+void CPresence::OnNickname(const Packet& p)
 {
-    m_strOwnNickname = IncomingParams::TextParam{p}.Text();
+    m_strOwnNickname = IncomingParams::TextParam{p}.Name();
     m_ownProfile.m_strNickname = m_strOwnNickname; // the copy the preferences show
-    PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
+    m_context.PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
 }
 
-void CSessionWnd::OnAwayMessage(const Packet& p)
+void CPresence::OnAwayMessage(const Packet& p)
 {
-    m_strOwnAwayMessage = IncomingParams::TextParam{p}.Text();
+    m_strOwnAwayMessage = IncomingParams::TextParam{p}.ShortText();
     m_ownProfile.m_strAwayMessage = m_strOwnAwayMessage; // the copy the preferences show
-    PostCommand(kServer, QStringLiteral("REQUESTPERSONALMESSAGE"));
+    m_context.PostCommand(kServer, QStringLiteral("REQUESTPERSONALMESSAGE"));
 }
 
-void CSessionWnd::OnPersonalMessage(const Packet& p)
+void CPresence::OnPersonalMessage(const Packet& p)
 {
-    m_strOwnPersonalMessage = IncomingParams::TextParam{p}.Text();
+    m_strOwnPersonalMessage = IncomingParams::TextParam{p}.ShortText();
     m_ownProfile.m_strPersonalMessage = m_strOwnPersonalMessage; // the copy the preferences show
-    PostCommand(kServer, QStringLiteral("REQUESTNICKNAME"));
+    m_context.PostCommand(kServer, QStringLiteral("REQUESTNICKNAME"));
+}
+
+void CPresence::OnInfo(const Packet& p)
+{
+    m_lastInfo = CUserProfile::FromInfo(p);
+    m_ui.CloseWaitDialog();
+}
+
+void CPresence::TakeOwnProfile(const CUserProfile& profile)
+{
+    m_ownProfile = profile;
+    m_strOwnNickname = m_ownProfile.m_strNickname;
+    m_strOwnAwayMessage = m_ownProfile.m_strAwayMessage;
+    m_strOwnPersonalMessage = m_ownProfile.m_strPersonalMessage;
 }
 
 // --- Own state -------------------------------------------------------------------------------
 
-void CSessionWnd::SetOwnAway(bool on)
+void CPresence::SetOwnAway(bool on)
 {
     if (on == m_bAwayState)
         return;
     m_bAwayState = on;
     m_ui.SetAwayButton(on);
-    ShowTrayIcon(on ? TrayIcon::Away : TrayIcon::Online);
+    m_context.ShowTrayIcon(on ? TrayIcon::Away : TrayIcon::Online);
     if (on) {
-        PostCommand(kServer, QStringLiteral("AWAY"), {m_strOwnAwayMessage});
+        m_context.PostCommand(kServer, QStringLiteral("AWAY"), {m_strOwnAwayMessage});
         m_ui.SelectStatusEntry(StatusEntry::Away);
     } else {
-        PostCommand(kServer, QStringLiteral("BACK"));
+        m_context.PostCommand(kServer, QStringLiteral("BACK"));
         m_bManualAway = false;
         m_ui.SelectStatusEntry(StatusEntry::Back);
     }
-    emit m_events.stateChanged();
+    emit m_context.Events().stateChanged();
 }
 
-void CSessionWnd::SetOwnHidden(bool on)
+void CPresence::SetOwnHidden(bool on)
 {
     if (on == m_bHiddenState)
         return;
     m_bHiddenState = on;
     if (on) {
-        PostCommand(kServer, QStringLiteral("HIDE"));
+        m_context.PostCommand(kServer, QStringLiteral("HIDE"));
         m_ui.SelectStatusEntry(StatusEntry::Hidden);
     } else {
-        ShowTrayIcon(TrayIcon::Online);
-        PostCommand(kServer, QStringLiteral("UNHIDE"));
+        m_context.ShowTrayIcon(TrayIcon::Online);
+        m_context.PostCommand(kServer, QStringLiteral("UNHIDE"));
         m_ui.SelectStatusEntry(StatusEntry::Visible);
     }
-    emit m_events.stateChanged();
+    emit m_context.Events().stateChanged();
 }
 
-void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
+void CPresence::ChooseStatus(StatusEntry entry)
 {
     switch (entry) {
     case StatusEntry::Away:
@@ -130,15 +154,12 @@ void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
         SetOwnAway(true);
         break;
     case StatusEntry::Back:
+    case StatusEntry::Offline:
         SetOwnAway(false);
         break;
     case StatusEntry::Online:
         SetOwnAway(false);
         SetOwnHidden(false);
-        break;
-    case StatusEntry::Offline:
-        SetOwnAway(false);
-        LogOff();
         break;
     case StatusEntry::Hidden:
         SetOwnHidden(true);
@@ -147,12 +168,11 @@ void CSessionWnd::OnStatusEntryChosen(StatusEntry entry)
         SetOwnHidden(false);
         break;
     }
-    m_ui.FocusConferenceButton();
 }
 
-void CSessionWnd::OnAwayButton()
+void CPresence::OnAwayButton()
 {
-    if (IsSignedOn()) {
+    if (m_context.IsSignedOn()) {
         m_bManualAway = true;
         SetOwnAway(!m_bAwayState);
     } else {
@@ -160,16 +180,21 @@ void CSessionWnd::OnAwayButton()
     }
 }
 
-void CSessionWnd::OnIdleSampleTimer()
+void CPresence::NoteActivity()
+{
+    m_timeLastActivity = m_context.Clock().NowSecs();
+}
+
+void CPresence::OnIdleSampleTimer()
 {
     if (m_bManualAway)
         return;
-    const IdleSample sample = m_idleSampler.Sample();
+    const IdleSample sample = m_context.IdleSampler().Sample();
     const QPoint moved = sample.pointer - m_ptLastPointer;
     m_ptLastPointer = sample.pointer;
     const bool active = std::abs(moved.x()) > kPointerSlackPixels ||
                         std::abs(moved.y()) > kPointerSlackPixels || sample.keyActivity;
-    const qint64 now = m_clock.NowSecs();
+    const qint64 now = m_context.Clock().NowSecs();
     if (active) {
         m_timeLastActivity = now;
         SetOwnAway(false);
