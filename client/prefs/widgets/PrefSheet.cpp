@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +51,9 @@ CPrefSheet::CPrefSheet(CPrefsController& prefs, QWidget* parent)
 {
     setWindowTitle(PrefsText::SheetCaption());
     m_pTabs = new QTabWidget(this);
+    // Every page's title in sight: the sheet is as wide as its tabs.
+    m_pTabs->setUsesScrollButtons(false);
+    m_pTabs->tabBar()->setAccessibleName(tr("Pages"));
     const bool signedOn = prefs.IsSignedOn();
     for (PrefPage id : m_listPageIds) {
         CPrefPage* page = MakePage(id, prefs, signedOn, m_pTabs);

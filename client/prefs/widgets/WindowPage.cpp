@@ -130,6 +130,13 @@ void CWindowPage::Show(const GeneralValues& v)
         item->setText(kColumnPath, row.path);
         ShowRowState(item, row.enabled);
     }
+    // At least the usual width, wide enough for the longest event name beside its icon.
+    int soundWidth = kSoundColumnWidth;
+    for (int i = 0; i < m_pSounds->topLevelItemCount(); ++i)
+        soundWidth = qMax(soundWidth, m_pSounds->fontMetrics().horizontalAdvance(
+                                          m_pSounds->topLevelItem(i)->text(kColumnSound)) +
+                                          kIconSize + 16);
+    m_pSounds->setColumnWidth(kColumnSound, soundWidth);
 }
 
 QTreeWidgetItem* CWindowPage::SoundRowItem(const QString& name) const
