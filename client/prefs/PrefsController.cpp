@@ -197,7 +197,8 @@ void CPrefsController::SaveUser(const UserFields& f, PrefPackets& packets)
     packets.push_back(NewUserInfo::FromUserPage(f).MakePacket());
     CUserProfile profile = m_session.OwnProfile();
     profile.m_strEmail = f.email;
-    profile.m_strNickname = f.nickname;
+    // The server keeps its nickname when the field is left empty; so does the session.
+    profile.m_strNickname = f.nickname.trimmed().isEmpty() ? m_session.OwnNickname() : f.nickname;
     profile.m_nAge = f.age;
     profile.m_strCity = f.city;
     profile.m_strCompany = f.company;

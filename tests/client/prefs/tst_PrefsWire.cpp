@@ -103,6 +103,14 @@ private Q_SLOTS:
                  qPrintable(log.at(2)));
         QCOMPARE(w.h.Session().OwnNickname(), QStringLiteral("Ann B."));
         QCOMPARE(w.h.Session().OwnAwayMessage(), QStringLiteral("gone fishing"));
+
+        // Left empty, the nickname stays what it was, here as on the server.
+        w.m_listLog.clear();
+        w.RunSheet({PrefPage::User}, [](CPrefSheet& sheet) {
+            sheet.PageAs<CUserPage>(PrefPage::User)->NicknameEdit()->clear();
+        });
+        QCOMPARE(w.LogThroughRequestLoggedOn().size(), 4);
+        QCOMPARE(w.h.Session().OwnNickname(), QStringLiteral("Ann B."));
     }
 
     void popupMessagesGoesAtOnceAndAgainInTheBatch()
