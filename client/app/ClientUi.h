@@ -6,6 +6,7 @@
 
 class IConferenceUi;
 class IContactCommandUi;
+class IContactEditorUi;
 class IMessagingUi;
 class IPrefsUi;
 class ISessionUi;
@@ -18,5 +19,6 @@ public:
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
     virtual IPrefsUi& PrefsUi() = 0;
+    virtual IContactEditorUi& ContactEditorUi() = 0;
     virtual IConferenceUi& ConferenceUi() = 0;
 };

@@ -8,10 +8,12 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "app/DesktopNotices.h"
 #include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
+#include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessagingController.h"
 #include "prefs/PrefsController.h"
 #include "session/SessionWnd.h"
@@ -21,6 +23,7 @@ class CSettingsStore;
 class IBrowserLauncher;
 class IClientUi;
 class IIdleSampler;
+class INotifier;
 class ISessionClock;
 class ISoundPlayer;
 
@@ -33,6 +36,7 @@ struct ClientServices
     IBrowserLauncher& browser;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
+    INotifier* notifier = nullptr; // the desktop's notices; none: nothing is notified
 };
 
 class CQuorvantisClient
@@ -50,7 +54,9 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CContactEditorController& ContactEditor() { return m_contactEditor; }
     CConferenceController& Conferences() { return m_conferences; }
+    CDesktopNotices& Notices() { return m_notices; }
     CPrefsController& Prefs() { return m_prefs; }
 
 private:
@@ -60,7 +66,9 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CContactEditorController m_contactEditor;
     CConferenceController m_conferences;
+    CDesktopNotices m_notices;
     CPrefsController m_prefs;
     // File transfers add their controller here.
 };

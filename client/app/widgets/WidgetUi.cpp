@@ -14,11 +14,13 @@
 #include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
-    : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
+    : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
+      m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
           CMessagingWindows::Services{services.settings, services.browser}))
 {
-    SetOwner(m_pMainDlg);
+    CContactCommandUi::SetOwner(m_pMainDlg);
+    CContactEditorWindows::SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
     if (const auto rgb = services.settings.BackgroundColour())
@@ -57,6 +59,7 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
 {
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
+    m_pMessaging->SetContactEditor(&client.ContactEditor());
     m_pMainDlg->Attach(client, *m_pMessaging);
     // The message window's Conf and the online users' "Private Conference".
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
@@ -94,10 +97,10 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::UserInfo:
     case ContactWindow::Conference:
     case ContactWindow::ConferenceCenter:
-        return true;
-    case ContactWindow::FileTransfer:
     case ContactWindow::SendGroup:
     case ContactWindow::ContactEditor:
+        return true;
+    case ContactWindow::FileTransfer:
         break; // their windows are not part of this program yet
     }
     return false;
@@ -146,7 +149,10 @@ QString CWidgetUi::OpenConference(const QString& title)
 
 void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
 
-void CWidgetUi::SendGroup(const GroupSnapshot&) {}
+void CWidgetUi::SendGroup(const GroupSnapshot& group)
+{
+    m_pClient->ContactEditor().SendGroup(group);
+}
 
 void CWidgetUi::OpenConferenceCenter()
 {
@@ -154,7 +160,17 @@ void CWidgetUi::OpenConferenceCenter()
     m_pClient->Conferences().OpenLobby();
 }
 
-void CWidgetUi::OpenContactEditor(bool) {}
+void CWidgetUi::OpenContactEditor(bool find)
+{
+    m_pClient->ContactEditor().OpenContactListEditor(
+        find ? CContactEditorController::EditorMode::Find
+             : CContactEditorController::EditorMode::Normal);
+}
+
+void CWidgetUi::RunFind(IEditorBinding& editor)
+{
+    m_pMessaging->RunFind(editor, Parent());
+}
 
 // --- What the conference windows open elsewhere ----------------------------------------------
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The widget layer's side of the core object: it implements IClientUi with the main window
-// (the session's screen), the messaging windows, the conference windows, the contact commands'
-// questions and windows and the preferences sheet, and gives the conference windows what they
-// open elsewhere. It is made before the core object, which draws through it, and attached to it once
+// (the session's screen), the messaging windows, the conference windows, the contact
+// commands' questions and windows, the contact list editor's windows and the preferences sheet,
+// and gives the conference windows what they open elsewhere. It is made before the core object, which draws through it, and attached to it once
 // the core object stands; the windows reach the core only after that. Its windows go when it
 // goes, before the core object.
 
@@ -12,6 +12,7 @@
 #include "app/ClientUi.h"
 #include "conference/widgets/ConferenceDesk.h"
 #include "contacts/widgets/ContactCommandUi.h"
+#include "contacts/widgets/ContactEditorWindows.h"
 #include "prefs/PrefsUi.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ struct MainDlgServices;
 
 class CWidgetUi : public IClientUi,
                   private CContactCommandUi,
+                  private CContactEditorWindows,
                   private IConferenceDesk,
                   private IPrefsUi
 {
@@ -42,6 +44,7 @@ public:
     ISessionUi& SessionUi() override;
     IMessagingUi& MessagingUi() override;
     IContactCommandUi& ContactCommandUi() override { return *this; }
+    IContactEditorUi& ContactEditorUi() override { return *this; }
     IPrefsUi& PrefsUi() override { return *this; }
     IConferenceUi& ConferenceUi() override;
 
@@ -65,6 +68,10 @@ private:
     PrefPackets RunPrefSheet(CPrefsController& prefs) override;
     MainWindowLook CurrentMainWindowLook() const override;
     void SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy) override;
+
+    // The editor's find window is the messaging one.
+    void RunFind(IEditorBinding& editor) override;
+
     // What the conference windows open elsewhere.
     ConferencePersons OnlineContacts() override;
     void OpenComposer(const QString& email, const QString& nickname) override;

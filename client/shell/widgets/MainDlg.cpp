@@ -157,6 +157,10 @@ void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
     SetContactListFont(m_strFontName, m_nFontSize);
     PlaceControls();
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
+    connect(&client.Notices(), &CDesktopNotices::activated, this, &CMainDlg::OnNoticeActivated);
+    connect(&client.Notices(), &CDesktopNotices::unreadCountChanged, this,
+            &CMainDlg::SetUnreadCount);
+    SetUnreadCount(client.Notices().UnreadCount());
 }
 
 CMainDlg::~CMainDlg()
@@ -226,9 +230,6 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdOnlineHelp, tr("&Online Help"));
     AddCommand(help, kCmdAbout, tr("&About..."));
 
-    // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend})
-        m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
     // In place of the system menu's entry: the window's own context menu.
@@ -412,8 +413,21 @@ void CMainDlg::SetTrayIcon(TrayIcon icon, const QString& toolTip)
 {
     m_strToolTip = toolTip;
     if (m_pTray)
-        m_pTray->setToolTip(toolTip);
+        m_pTray->setToolTip(TrayToolTip());
     m_attention.SetStateIcon(icon);
+}
+
+QString CMainDlg::TrayToolTip() const
+{
+    return NoticeTexts::UnreadToolTip(m_strToolTip, m_nUnread);
+}
+
+void CMainDlg::SetUnreadCount(int count)
+{
+    m_nUnread = count;
+    setWindowTitle(NoticeTexts::UnreadTitle(tr("Quorvantis"), count));
+    if (m_pTray)
+        m_pTray->setToolTip(TrayToolTip());
 }
 
 void CMainDlg::ShowTrayPicture(TrayPicture picture)
@@ -570,6 +584,13 @@ void CMainDlg::OnCommand(int command)
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
         break;
+    case kCmdAddFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(
+            CContactEditorController::EditorMode::Normal);
+        break;
+    case kCmdFindFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(CContactEditorController::EditorMode::Find);
+        break;
     case kCmdJoinConference:
         m_pCore->Conferences().OpenCenter();
         break;
@@ -644,6 +665,16 @@ void CMainDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
         const int itemHeight = items > 0 ? size.height() / items : size.height();
         m_pTrayMenu->popup(TrayMenuPosition(QCursor::pos(), size.width(), items, itemHeight));
     }
+}
+
+void CMainDlg::OnNoticeActivated(NoticeKind kind)
+{
+    if (m_attention.NoticeClick(kind) == TrayClick::OpenHeldMessages) {
+        OnCommand(kCmdHeldMessages);
+        return;
+    }
+    ShowNormally();
+    SetAlwaysOnTop(m_bAlwaysOnTop);
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event)

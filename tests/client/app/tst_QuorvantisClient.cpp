@@ -2,32 +2,13 @@
 // one session, each area draws through its part of the one UI interface, and a word no area
 // handles is dropped.
 
-#include "ConferenceWire.h"
-#include "ContactFixtures.h"
-#include "MessagingWire.h"
+#include "RecordingClientUi.h"
 
-#include "app/ClientUi.h"
 #include "app/QuorvantisClient.h"
 
 #include <QTest>
 
 namespace {
-
-class RecordingClientUi : public IClientUi
-{
-public:
-    ISessionUi& SessionUi() override { return m_session; }
-    IMessagingUi& MessagingUi() override { return m_messaging; }
-    IContactCommandUi& ContactCommandUi() override { return m_commands; }
-    IPrefsUi& PrefsUi() override { return m_prefs; }
-    IConferenceUi& ConferenceUi() override { return m_conferences; }
-
-    RecordingUi m_session;
-    RecordingConferenceUi m_conferences;
-    RecordingMessagingUi m_messaging;
-    RecordingCommandUi m_commands;
-    RecordingPrefsUi m_prefs;
-};
 
 std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
 {
@@ -88,6 +69,12 @@ private Q_SLOTS:
                                                QStringLiteral("Robert")}));
         QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
                  QStringLiteral("Robert"));
+        // The contact list editor: a group Bob sends is offered once the packet is done.
+        c.ui.m_editor.m_listAnswers = {false};
+        c.core.Session().Dispatch(FromBob(QStringLiteral("SENDGROUP"), {QStringLiteral("Pals")}));
+        QTRY_COMPARE(c.ui.m_editor.m_listAsked.size(), 1);
+        QVERIFY2(c.ui.m_editor.m_listAsked.first().startsWith(QStringLiteral("Robert (bob@")),
+                 qPrintable(c.ui.m_editor.m_listAsked.first()));
         // The session's own words stay the session's: an error shows its text (once the
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));
