@@ -118,6 +118,10 @@ GeneralValues CPrefsController::LoadGeneral() const
     for (const SoundEventInfo& info : SoundEvents())
         v.sounds.append({QString::fromLatin1(info.name), m_settings.Get(info.soundKey),
                          m_settings.Get(info.switchKey) != 0});
+    v.notifyMessage = m_settings.Get(SettingKey::NotifyMessage) != 0;
+    v.notifyInvitation = m_settings.Get(SettingKey::NotifyInvitation) != 0;
+    v.notifyFileOffer = m_settings.Get(SettingKey::NotifyFileOffer) != 0;
+    v.notifyContactOnline = m_settings.Get(SettingKey::NotifyContactOnline) != 0;
     return v;
 }
 
@@ -169,6 +173,10 @@ GeneralValues CPrefsController::DefaultGeneral(const GeneralValues& current, boo
     for (const SoundEventInfo& info : SoundEvents())
         v.sounds.append({QString::fromLatin1(info.name), QString::fromLatin1(info.soundKey.def),
                          info.switchKey.def != 0});
+    v.notifyMessage = SettingKey::NotifyMessage.def != 0;
+    v.notifyInvitation = SettingKey::NotifyInvitation.def != 0;
+    v.notifyFileOffer = SettingKey::NotifyFileOffer.def != 0;
+    v.notifyContactOnline = SettingKey::NotifyContactOnline.def != 0;
     return v;
 }
 
@@ -271,6 +279,10 @@ void CPrefsController::SaveGeneral(const GeneralValues& v, bool signedOnAtOpen,
     }
     writer.Set(SettingKey::SavePassword, v.savePassword ? 1 : 0);
     writer.Set(SettingKey::AutoLogon, v.autoLogon ? 1 : 0);
+    writer.Set(SettingKey::NotifyMessage, v.notifyMessage ? 1 : 0);
+    writer.Set(SettingKey::NotifyInvitation, v.notifyInvitation ? 1 : 0);
+    writer.Set(SettingKey::NotifyFileOffer, v.notifyFileOffer ? 1 : 0);
+    writer.Set(SettingKey::NotifyContactOnline, v.notifyContactOnline ? 1 : 0);
 }
 
 void CPrefsController::SaveConnection(const ConnectionValues& v)

@@ -65,6 +65,11 @@ struct GeneralValues
     bool savePassword = true;
     bool autoLogon = false;
     QList<SoundRow> sounds;
+    // Desktop notices, one switch per kind (local settings, not the server's).
+    bool notifyMessage = true;
+    bool notifyInvitation = true;
+    bool notifyFileOffer = true;
+    bool notifyContactOnline = false;
     bool operator==(const GeneralValues&) const = default;
 };
 

@@ -94,15 +94,40 @@ CWindowPage::CWindowPage(CPrefsController& prefs, bool signedOn, QWidget* parent
     soundsLayout->addWidget(m_pSounds);
     soundsLayout->addLayout(buttons);
 
+    // Desktop notices, kept in the settings file: they belong to this computer's desktop.
+    m_pNoticesBox = new QGroupBox(tr("Desktop Notifications"), this);
+    m_pNotifyMessage = new QCheckBox(tr("&Messages waiting"), m_pNoticesBox);
+    m_pNotifyInvitation = new QCheckBox(tr("&Conference invitations"), m_pNoticesBox);
+    m_pNotifyFileOffer = new QCheckBox(tr("&File offers"), m_pNoticesBox);
+    m_pNotifyContactOnline = new QCheckBox(tr("Contacts coming &online"), m_pNoticesBox);
+    auto* noticesLayout = new QGridLayout(m_pNoticesBox);
+    noticesLayout->addWidget(m_pNotifyMessage, 0, 0);
+    noticesLayout->addWidget(m_pNotifyInvitation, 0, 1);
+    noticesLayout->addWidget(m_pNotifyFileOffer, 1, 0);
+    noticesLayout->addWidget(m_pNotifyContactOnline, 1, 1);
+
+    // Beside the login group, so the sound list keeps its height.
+    auto* row = new QHBoxLayout;
+    row->addWidget(loginBox);
+    row->addWidget(m_pNoticesBox, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pMainWindowBox);
-    layout->addWidget(loginBox);
+    layout->addLayout(row);
     layout->addWidget(soundsBox, 1);
+    // Reading order: the notices sit beside the login group, before the sounds.
+    setTabOrder(m_pAutoLogon, m_pNotifyMessage);
+    setTabOrder(m_pNotifyMessage, m_pNotifyInvitation);
+    setTabOrder(m_pNotifyInvitation, m_pNotifyFileOffer);
+    setTabOrder(m_pNotifyFileOffer, m_pNotifyContactOnline);
+    setTabOrder(m_pNotifyContactOnline, m_pSounds);
 
     Watch(m_pOnTop);
     Watch(m_pIdle);
     Watch(m_pSavePassword);
     Watch(m_pAutoLogon);
+    for (QCheckBox* box :
+         {m_pNotifyMessage, m_pNotifyInvitation, m_pNotifyFileOffer, m_pNotifyContactOnline})
+        Watch(box);
 }
 
 void CWindowPage::Load()
@@ -121,6 +146,10 @@ void CWindowPage::Show(const GeneralValues& v)
     m_pIdle->setText(QString::number(v.idleTimeout));
     m_pSavePassword->setChecked(v.savePassword);
     m_pAutoLogon->setChecked(v.autoLogon);
+    m_pNotifyMessage->setChecked(v.notifyMessage);
+    m_pNotifyInvitation->setChecked(v.notifyInvitation);
+    m_pNotifyFileOffer->setChecked(v.notifyFileOffer);
+    m_pNotifyContactOnline->setChecked(v.notifyContactOnline);
 
     m_pSounds->clear();
     for (const SoundRow& row : v.sounds) {
@@ -275,6 +304,10 @@ GeneralValues CWindowPage::Current() const
     v.idleTimeout = NumberIn(m_pIdle, NumberField::IdleTimeout, m_loaded.idleTimeout);
     v.savePassword = m_pSavePassword->isChecked();
     v.autoLogon = m_pAutoLogon->isChecked();
+    v.notifyMessage = m_pNotifyMessage->isChecked();
+    v.notifyInvitation = m_pNotifyInvitation->isChecked();
+    v.notifyFileOffer = m_pNotifyFileOffer->isChecked();
+    v.notifyContactOnline = m_pNotifyContactOnline->isChecked();
     // In the order the page loaded them, so that an unchanged list compares equal.
     for (const SoundRow& loaded : m_loaded.sounds) {
         if (const QTreeWidgetItem* item = SoundRowItem(loaded.name))

@@ -46,6 +46,7 @@ public:
     QLineEdit* IdleTimeoutEdit() const { return m_pIdle; }
     QCheckBox* SavePasswordBox() const { return m_pSavePassword; }
     QCheckBox* AutoLogonBox() const { return m_pAutoLogon; }
+    QGroupBox* NotificationsGroup() const { return m_pNoticesBox; }
     QTreeWidget* SoundList() const { return m_pSounds; }
     QPushButton* TestButton() const { return m_pTest; }
     QPushButton* DisableButton() const { return m_pDisable; }
@@ -82,6 +83,11 @@ private:
     QLineEdit* m_pIdle = nullptr;
     QCheckBox* m_pSavePassword = nullptr;
     QCheckBox* m_pAutoLogon = nullptr;
+    QGroupBox* m_pNoticesBox = nullptr;
+    QCheckBox* m_pNotifyMessage = nullptr;
+    QCheckBox* m_pNotifyInvitation = nullptr;
+    QCheckBox* m_pNotifyFileOffer = nullptr;
+    QCheckBox* m_pNotifyContactOnline = nullptr;
     QTreeWidget* m_pSounds = nullptr;
     QPushButton* m_pTest = nullptr;
     QPushButton* m_pDisable = nullptr;

@@ -141,6 +141,35 @@ private Q_SLOTS:
         QCOMPARE(s.settings.Get(SettingKey::FileSound), QStringLiteral("file.wav"));
     }
 
+    void notificationSwitchesLiveInTheSettingsFile()
+    {
+        Sheet s(false);
+        s.settings.Set(SettingKey::NotifyInvitation, 0);
+        QList<bool> loaded;
+        s.ui.m_fnSheet = [&](CPrefsController&) {
+            CPrefSheet& sheet = s.Open();
+            auto* general = sheet.PageAs<CWindowPage>(PrefPage::General);
+            const QList<QCheckBox*> boxes =
+                general->NotificationsGroup()->findChildren<QCheckBox*>();
+            for (QCheckBox* box : boxes)
+                loaded << box->isChecked();
+            if (boxes.size() == 4) {
+                boxes[1]->click();
+                boxes[3]->click();
+            }
+            sheet.OkButton()->click();
+            return sheet.TakePackets();
+        };
+        s.prefs.OpenPreferences();
+        // Loaded as stored: invitations off, contacts coming online off by default.
+        QCOMPARE(loaded, (QList<bool>{true, false, true, false}));
+        QCOMPARE(s.session.m_listSent, QStringList()); // nothing of this is the server's
+        QCOMPARE(s.settings.Get(SettingKey::NotifyMessage), 1);
+        QCOMPARE(s.settings.Get(SettingKey::NotifyInvitation), 1);
+        QCOMPARE(s.settings.Get(SettingKey::NotifyFileOffer), 1);
+        QCOMPARE(s.settings.Get(SettingKey::NotifyContactOnline), 1);
+    }
+
     void loginBoxesAreLinked()
     {
         Sheet s;

@@ -370,8 +370,10 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
     QTest::newRow("preferences")
         << "preferences"
         << QStringList{"Pages", "Choose...", "Main window always on top", "Idle Timeout (min)",
-                       "Save Password", "Auto logon", "Sounds", "Test Sound. . .", "Disable",
-                       "Browse. . .", "Defaults", "OK", "Cancel"}
+                       "Save Password", "Auto logon", "Messages waiting",
+                       "Conference invitations", "File offers", "Contacts coming online",
+                       "Sounds", "Test Sound. . .", "Disable", "Browse. . .", "Defaults", "OK",
+                       "Cancel"}
         << "OK";
     QTest::newRow("pick names") << "pick names" << QStringList{"Names", "OK", "Cancel"} << "OK";
     QTest::newRow("find") << "find"
