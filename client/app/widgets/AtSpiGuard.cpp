@@ -108,7 +108,8 @@ CAtSpiGuard::~CAtSpiGuard()
 void CAtSpiGuard::accessibilityActiveChanged(bool active)
 {
     // The bridge tells accessibility it is on just before it registers its object, within the
-    // same call: the guard steps in right after, before any call can reach that object.
+    // same call: the guard steps in on the next turn of the event loop, long before a tool
+    // that learns of the program from that registration can send its first question.
     if (active)
         QMetaObject::invokeMethod(this, &CAtSpiGuard::TakeOver, Qt::QueuedConnection);
 }
