@@ -35,6 +35,7 @@ moc=$(pkg-config --variable=libexecdir Qt6Core 2>/dev/null)/moc
 build fuzz_qvsocket fuzz/fuzz_qvsocket.cpp protocol/QvSocket.cpp "$out/moc_QvSocket.cpp"
 build fuzz_guidepage fuzz/fuzz_guidepage.cpp -Iclient client/net/HttpText.cpp client/net/ServerAddress.cpp
 build fuzz_messaging fuzz/fuzz_messaging.cpp -Iclient client/messaging/{ComposerRules,FindRules,LinkMarker,LogRules,MessageBody,MessageDate,MessageRecord,MessagingLog,MessagingTexts}.cpp
+build fuzz_chatmarkup fuzz/fuzz_chatmarkup.cpp -Iclient client/conference/ChatMarkup.cpp
 
 status=0
 for target in "${targets[@]}"; do

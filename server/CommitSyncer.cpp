@@ -13,30 +13,52 @@
 
 Q_LOGGING_CATEGORY(lcSync, "qv.server.db", QtWarningMsg)
 
-CCommitSyncer::CCommitSyncer(QString databasePath, qint64 walLimitBytes,
-                             std::function<void(quint64, bool)> synced, QObject* parent)
-    : QObject(parent), m_strPath(QFileInfo(databasePath).absoluteFilePath()),
-      m_nWalLimit(walLimitBytes), m_synced(std::move(synced))
+CCommitSyncer::CCommitSyncer(std::function<void(quint64, bool)> synced, QObject* parent)
+    : QObject(parent), m_synced(std::move(synced))
 {
-    // Opened now, while the database is open: the descriptor then names the very file SQLite
-    // writes to for as long as the server runs.
-    m_nLogFd = ::open((m_strPath + QStringLiteral("-wal")).toLocal8Bit().constData(),
-                      O_RDONLY | O_CLOEXEC);
-    m_thread = std::thread([this] { Run(); });
 }
 
 CCommitSyncer::~CCommitSyncer()
 {
+    StopWorker();
+}
+
+void CCommitSyncer::StartWorker()
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CCommitSyncer::StopWorker()
+{
+    if (!m_thread.joinable())
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_bStop = true;
     }
     m_wake.notify_one();
-    m_gap.notify_all();
+    WakeWaiters();
     m_thread.join();
 }
 
-void CCommitSyncer::OfferGap()
+CSqliteSyncer::CSqliteSyncer(QString databasePath, qint64 walLimitBytes,
+                             std::function<void(quint64, bool)> synced, QObject* parent)
+    : CCommitSyncer(std::move(synced), parent),
+      m_strPath(QFileInfo(databasePath).absoluteFilePath()), m_nWalLimit(walLimitBytes)
+{
+    // Opened now, while the database is open: the descriptor then names the very file SQLite
+    // writes to for as long as the server runs.
+    m_nLogFd = ::open((m_strPath + QStringLiteral("-wal")).toLocal8Bit().constData(),
+                      O_RDONLY | O_CLOEXEC);
+    StartWorker();
+}
+
+CSqliteSyncer::~CSqliteSyncer()
+{
+    StopWorker();
+}
+
+void CSqliteSyncer::OfferGap()
 {
     if (!m_bWantGap.load(std::memory_order_relaxed))
         return;
@@ -56,7 +78,7 @@ void CCommitSyncer::RequestSync(quint64 turn)
     m_wake.notify_one();
 }
 
-bool CCommitSyncer::SyncLog()
+bool CSqliteSyncer::SyncLog()
 {
     // fdatasync flushes the file, whichever descriptor names it.
     if (m_nLogFd < 0 || ::fdatasync(m_nLogFd) != 0) {
@@ -66,13 +88,13 @@ bool CCommitSyncer::SyncLog()
     return true;
 }
 
-qint64 CCommitSyncer::LogFileSize() const
+qint64 CSqliteSyncer::LogFileSize() const
 {
     struct stat st{};
     return m_nLogFd >= 0 && ::fstat(m_nLogFd, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
-CCommitSyncer::Stats CCommitSyncer::CheckpointStats() const
+CSqliteSyncer::Stats CSqliteSyncer::CheckpointStats() const
 {
     return {m_nLargestLog.load(), m_nRestarts.load(), m_nSlowestCheckpointUs.load()};
 }
@@ -90,7 +112,7 @@ int WaitForGap(void* deadline, int)
 }
 } // namespace
 
-void CCommitSyncer::Checkpoint()
+void CSqliteSyncer::Checkpoint()
 {
     using Clock = std::chrono::steady_clock;
     auto* db = static_cast<sqlite3*>(m_pCheckpointDb);
@@ -178,14 +200,21 @@ void CCommitSyncer::Run()
                 Qt::QueuedConnection);
         }
         if (Clock::now() - lastCheckpoint >= std::chrono::milliseconds(kCheckpointIntervalMs)) {
-            Checkpoint();
+            Periodic();
             lastCheckpoint = Clock::now();
         }
         lock.lock();
     }
     lock.unlock();
+    Finish();
+}
+
+void CSqliteSyncer::Finish()
+{
     if (m_pCheckpointDb)
         sqlite3_close(static_cast<sqlite3*>(m_pCheckpointDb));
+    m_pCheckpointDb = nullptr;
     if (m_nLogFd >= 0)
         ::close(m_nLogFd);
+    m_nLogFd = -1;
 }

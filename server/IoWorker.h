@@ -10,17 +10,14 @@
 #include "PacketFramer.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QObject>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
-
-class QTcpSocket;
 
 struct CFloodLimits
 {
@@ -66,12 +63,16 @@ public:
     virtual void PushEvents(std::vector<CIoEvent>& events) = 0; // any thread
 };
 
-class CIoWorker : public QObject
+// Waits on epoll, so a wake-up costs what the ready sockets cost, however many are idle (Qt's
+// dispatcher polls every socket it watches on every wake-up).
+class CIoWorker
 {
-    Q_OBJECT
 public:
+    // Starts the thread; the destructor stops it and closes what it still holds.
     CIoWorker(const CFloodLimits& limits, IIoSink& sink, std::atomic<qint64>& inputTotal);
-    ~CIoWorker() override;
+    ~CIoWorker();
+    CIoWorker(const CIoWorker&) = delete;
+    CIoWorker& operator=(const CIoWorker&) = delete;
 
     // Callable from any thread.
     void Adopt(quint64 conn, qintptr descriptor, std::shared_ptr<COutputGauge> gauge);
@@ -79,10 +80,6 @@ public:
     void Abort(quint64 conn);
     void SetSignedOn(quint64 conn, bool signedOn); // lifts the sign-on size and time limits
     void PauseReading(quint64 conn, bool pause);   // back-pressure: leave its bytes in the kernel
-    void Stop(); // on the worker's thread as it ends
-
-protected:
-    bool event(QEvent* e) override;
 
 private:
     struct Command
@@ -103,12 +100,18 @@ private:
     };
     struct Entry;
 
+    void Loop();
     void Post(Command command);
+    void RunCommands();
     void Run(Command& command);
-    void OnReadable(quint64 conn);
-    void OnWritten(quint64 conn);
-    void Taken(Entry& entry, qint64 added); // updates the gauge after the socket took bytes
-    void Close(quint64 conn, bool abort);
+    void AdoptSocket(Command& command);
+    void OnReady(quint64 conn, quint32 events);
+    void OnReadable(Entry& entry);
+    bool ReadChunk(Entry& entry, const char* data, qsizetype size); // false: it was closed
+    void SendPending(Entry& entry); // as much as the kernel takes; closes it on an error
+    void Watch(Entry& entry);       // epoll interest from the entry's state
+    void Taken(Entry& entry, qint64 taken); // updates the gauge after the kernel took bytes
+    void Close(quint64 conn);
     void Sweep(); // closes connections past their time limits
     bool TakeToken(Entry& entry);
     // The message being framed (pending bytes so far) is over what this peer may send.
@@ -117,9 +120,14 @@ private:
     const CFloodLimits& m_limits;
     IIoSink& m_sink;
     std::atomic<qint64>& m_nInputTotal;
+    int m_nEpoll = -1;
+    int m_nWake = -1; // eventfd: commands are waiting
+    std::atomic<bool> m_bStop{false};
     std::mutex m_mutex;
     std::vector<Command> m_commands; // guarded by m_mutex
-    QHash<quint64, Entry*> m_entries;
+    std::unordered_map<quint64, std::unique_ptr<Entry>> m_entries;
     std::vector<CIoEvent> m_events; // gathered during one read, pushed at once
-    QTimer m_sweepTimer;
+    std::vector<char> m_readBuffer; // one for all connections: an idle one holds none
+    std::chrono::steady_clock::time_point m_nextSweep;
+    std::thread m_thread;
 };

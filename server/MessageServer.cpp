@@ -18,7 +18,6 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QTcpServer>
-#include <QThread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,7 +87,8 @@ COutPacket& COutPacket::Binary(const QByteArray& wire)
 }
 
 CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
-    : QObject(parent), m_options(options), m_store(m_db)
+    : QObject(parent), m_options(options), m_pDb(CDatabase::ForTarget(options.m_strDatabase)),
+      m_store(*m_pDb)
 {
     m_limits.m_nRatePerSecond = options.m_nRatePerSecond;
     m_limits.m_nBurst = options.m_nRateBurst;
@@ -133,41 +133,28 @@ CMessageServer::~CMessageServer()
 {
     // The socket threads stop first, then the connections go: their close must not reach
     // handlers that are already gone.
-    for (auto& thread : m_ioThreads) {
-        thread->quit();
-        thread->wait();
-    }
     m_ioWorkers.clear();
     const auto connections = m_mapConnections;
     for (CClientConnection* conn : connections)
         delete conn;
-    m_db.commitTurn();
+    m_pDb->commitTurn();
     m_pSyncer.reset();
 }
 
 bool CMessageServer::Start(QString* error)
 {
-    m_db.open(m_options.m_strDatabase);
+    m_pDb->open(m_options.m_strDatabase);
     const qint64 walLimit = qint64(m_options.m_nWalLimitMiB) * 1024 * 1024;
-    m_db.setLogLimit(walLimit);
-    m_db.setMaxSize(m_options.m_nMaxDatabaseBytes);
-    m_pSyncer = std::make_unique<CCommitSyncer>(
-        m_options.m_strDatabase, walLimit, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
+    m_pDb->setLogLimit(walLimit);
+    m_pDb->setMaxSize(m_options.m_nMaxDatabaseBytes);
+    m_pSyncer =
+        m_pDb->createSyncer(walLimit, [this](quint64 turn, bool ok) { OnSynced(turn, ok); });
     if (!m_pSyncer->IsReady()) {
-        *error =
-            QStringLiteral("cannot open the write-ahead log of %1").arg(m_options.m_strDatabase);
+        *error = QStringLiteral("cannot open the write-ahead log of the database");
         return false;
     }
     for (int i = 0; i < m_options.m_nIoThreads; ++i) {
-        auto thread = std::make_unique<QThread>();
-        thread->setObjectName(QStringLiteral("qvserverd io"));
-        auto worker = std::make_unique<CIoWorker>(m_limits, *this, m_nInputTotal);
-        worker->moveToThread(thread.get());
-        connect(thread.get(), &QThread::finished, worker.get(), &CIoWorker::Stop,
-                Qt::DirectConnection);
-        thread->start();
-        m_ioWorkers.push_back(std::move(worker));
-        m_ioThreads.push_back(std::move(thread));
+        m_ioWorkers.push_back(std::make_unique<CIoWorker>(m_limits, *this, m_nInputTotal));
     }
     if (m_options.m_nLogDays > 0) {
         m_pruneTimer.setSingleShot(true);
@@ -365,14 +352,14 @@ void CMessageServer::RunGuarded(CClientConnection* conn, const std::function<voi
     ++m_nHandlerDepth;
     bool ok = true;
     try {
-        m_db.beginHandler();
+        m_pDb->beginHandler();
         try {
             fn();
         } catch (...) {
-            m_db.endHandler(false);
+            m_pDb->endHandler(false);
             throw;
         }
-        m_db.endHandler(true);
+        m_pDb->endHandler(true);
     } catch (const std::exception& e) {
         ok = false;
         qCWarning(lcServer) << "command failed:" << e.what();
@@ -422,7 +409,7 @@ void CMessageServer::EndTurn()
         return;
     m_bTurnScheduled = false;
     m_turnTimer.stop();
-    const bool committed = m_db.commitTurn();
+    const bool committed = m_pDb->commitTurn();
     if (m_pSyncer)
         m_pSyncer->OfferGap(); // the log may need to start over, which only works between turns
     m_lastCommit.restart();

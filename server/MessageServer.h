@@ -30,7 +30,6 @@ class QTcpServer;
 class CPresence;
 class CCommitSyncer;
 class CListener;
-class QThread;
 class CSignOnHandlers;
 class CContactHandlers;
 class CMessagingHandlers;
@@ -97,7 +96,7 @@ public:
 
     const CServerOptions& Options() const { return m_options; }
     CUserStore& Store() { return m_store; }
-    bool StorageFull() const { return m_db.storageFull(); }
+    bool StorageFull() const { return m_pDb->storageFull(); }
     CPasswordHasher& Hasher() { return *m_pHasher; }
     CCommandTable& Commands() { return m_commands; }
     CPresence& Presence() { return *m_pPresence; }
@@ -153,13 +152,12 @@ private:
 
     CServerOptions m_options;
     CFloodLimits m_limits;
-    CDatabase m_db;
+    std::unique_ptr<CDatabase> m_pDb; // before the store, which uses it
     CUserStore m_store;
     CCommandTable m_commands;
     std::unique_ptr<CPasswordHasher> m_pHasher;
     CListener* m_pListener = nullptr; // child
-    std::vector<std::unique_ptr<QThread>> m_ioThreads;
-    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // live on m_ioThreads
+    std::vector<std::unique_ptr<CIoWorker>> m_ioWorkers; // each runs its own thread
     size_t m_nNextWorker = 0;
     quint64 m_nNextConnection = 0;
     std::mutex m_inboxMutex;

@@ -21,7 +21,10 @@ const OptionDef kOptions[] = {
      "Port of the guide and help pages (default 80; 0 turns them off; auto picks a free port "
      "and prints it)."},
     {"listen", "address", "Address to listen on (default 127.0.0.1)."},
-    {"database", "path", "SQLite database (default $XDG_DATA_HOME/qvserverd/qvserverd.db)."},
+    {"database", "path|url",
+     "SQLite database file (default $XDG_DATA_HOME/qvserverd/qvserverd.db), or a PostgreSQL "
+     "database shared by several servers: postgresql://[user@]host[:port]/name (a password "
+     "belongs in ~/.pgpass or PGPASSFILE, not on the command line)."},
     {"guide-address", "host:port",
      "Server listed on the guide page (default: the listen address and message port)."},
     {"pwhash-cost", "cost",
@@ -53,7 +56,7 @@ const OptionDef kOptions[] = {
     {"login-lock-seconds", "s", "How long such a lock lasts (default 900)."},
     {"wal-limit", "MiB",
      "Largest size of the database's write-ahead log (default 128; 16 to 4096): checkpoints "
-     "start it over before it gets there."},
+     "start it over before it gets there. SQLite only."},
     {"log-days", "days",
      "Messages older than this leave the message log (default 365; 0 keeps them all). Offline "
      "messages and receipts still owed are kept however old."},
@@ -95,7 +98,7 @@ const OptionDef kOptions[] = {
      "Time one directory search may take before it is answered as too broad (default 20)."},
     {"max-database", "MiB",
      "Size the database may grow to (default 0: the disk's size); when full, sign-on goes on "
-     "and new messages are refused."},
+     "and new messages are refused. SQLite only; PostgreSQL's disk-full errors act the same."},
     {"conference-members", "n", "Members one conference may hold (default 500)."},
     {"conference-name", "n", "Longest conference name in characters (default 320)."},
     {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <QElapsedTimer>
-
-#include <sqlite3.h>
 
 const QList<CNamedLong>& DefaultLongPrefs()
 {
@@ -119,12 +116,14 @@ bool CUserStore::CreateUser(CUserRecord& user, qint64 now)
         return false;
     CQuery q(m_db, "INSERT INTO users (email, nickname, pwhash, age, city, company, country, "
                    "first_name, gender, last_name, state, home_page, created) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) RETURNING id");
     q.bindAll(user.m_strEmail, user.m_strNickname, user.m_strPasswordHash, user.m_nAge,
               user.m_strCity, user.m_strCompany, user.m_strCountry, user.m_strFirstName,
               user.m_strGender, user.m_strLastName, user.m_strState, user.m_strHomePage, now);
+    if (!q.next())
+        throw CDatabaseError(QStringLiteral("no id for a new account"));
+    user.m_nId = q.toInt(0);
     q.exec();
-    user.m_nId = m_db.lastInsertId();
     for (const CNamedLong& p : DefaultLongPrefs())
         SetLongPref(user.m_nId, p.first, p.second);
     for (const CNamedText& p : DefaultStringPrefs())
@@ -225,8 +224,10 @@ bool CUserStore::HasPref(qint64 userId, bool isLong, const QString& name)
 
 QList<QPair<QString, bool>> CUserStore::GroupNames(qint64 userId)
 {
-    CQuery q(m_db, "SELECT name, expanded FROM groups WHERE user_id = ?1 "
-                   "ORDER BY name COLLATE NOCASE, id");
+    CQuery q(m_db, CDialectSql{"SELECT name, expanded FROM groups WHERE user_id = ?1 "
+                               "ORDER BY name COLLATE NOCASE, id",
+                               "SELECT name, expanded FROM groups WHERE user_id = ?1 "
+                               "ORDER BY lower(name), id"});
     q.bindAll(userId);
     QList<QPair<QString, bool>> list;
     while (q.next())
@@ -366,6 +367,10 @@ const char* InsertSql(int rows)
     return texts[size_t(slot)].constData();
 }
 
+// A statement whose SQLite form names the index to use (INDEXED BY) and whose PostgreSQL form
+// leaves the choice to the planner, which keeps statistics.
+#define QV_DIALECTS(head, hint, tail) CDialectSql{head hint tail, head tail}
+
 // The columns ReadMessages expects, with both addresses.
 #define QV_MESSAGE_COLUMNS                                                                      \
     "m.id, (SELECT email FROM users WHERE id = m.sender_id), "                                 \
@@ -406,9 +411,15 @@ qint64 CUserStore::CachedUserId(const QString& email)
 
 qint64 CUserStore::NextMessageId()
 {
-    if (m_nNextMessageId == 0) {
-        CQuery q(m_db, "SELECT coalesce(max(id), 0) + 1 FROM messages");
+    if (m_nNextMessageId >= m_nIdBlockEnd) {
+        // One server owns a file: it counts on from the largest id. Servers sharing a database
+        // take blocks of kMessageIdBlock ids from its sequence, one round trip per block.
+        CQuery q(m_db, CDialectSql{"SELECT coalesce(max(id), 0) + 1 FROM messages",
+                                   "SELECT nextval('message_ids')"});
         m_nNextMessageId = q.next() ? q.toInt(0) : 1;
+        m_nIdBlockEnd = m_db.dialect() == SqlDialect::Postgres
+                            ? m_nNextMessageId + kMessageIdBlock
+                            : std::numeric_limits<qint64>::max();
     }
     return m_nNextMessageId++;
 }
@@ -486,8 +497,9 @@ void CUserStore::EndBatch(bool committed)
 QList<CStoredMessage> CUserStore::Waiting(const QString& recipient)
 {
     WriteBatch();
-    CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m INDEXED BY messages_waiting "
-                   "WHERE m.recipient_id = ?1 AND m.waiting = 1 ORDER BY m.id");
+    CQuery q(m_db, QV_DIALECTS("SELECT " QV_MESSAGE_COLUMNS " FROM messages m ",
+                               "INDEXED BY messages_waiting ",
+                               "WHERE m.recipient_id = ?1 AND m.waiting = 1 ORDER BY m.id"));
     q.bindAll(CachedUserId(recipient));
     return ReadMessages(q);
 }
@@ -495,9 +507,10 @@ QList<CStoredMessage> CUserStore::Waiting(const QString& recipient)
 QList<CStoredMessage> CUserStore::WaitingPage(const QString& recipient, qint64 afterRow, int limit)
 {
     WriteBatch();
-    CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m INDEXED BY messages_waiting "
-                   "WHERE m.recipient_id = ?1 AND m.waiting = 1 AND m.id > ?2 ORDER BY m.id "
-                   "LIMIT ?3");
+    CQuery q(m_db, QV_DIALECTS("SELECT " QV_MESSAGE_COLUMNS " FROM messages m ",
+                               "INDEXED BY messages_waiting ",
+                               "WHERE m.recipient_id = ?1 AND m.waiting = 1 AND m.id > ?2 "
+                               "ORDER BY m.id LIMIT ?3"));
     q.bindAll(CachedUserId(recipient), afterRow, limit);
     return ReadMessages(q);
 }
@@ -507,8 +520,9 @@ QPair<qint64, qint64> CUserStore::MailboxUsage(const QString& recipient)
     const qint64 recipientId = CachedUserId(recipient);
     QPair<qint64, qint64> usage(0, 0);
     {
-        CQuery q(m_db, "SELECT count(*), coalesce(sum(length(body)), 0) FROM messages "
-                       "INDEXED BY messages_waiting WHERE recipient_id = ?1 AND waiting = 1");
+        CQuery q(m_db, QV_DIALECTS("SELECT count(*), coalesce(sum(length(body)), 0) FROM messages ",
+                                   "INDEXED BY messages_waiting ",
+                                   "WHERE recipient_id = ?1 AND waiting = 1"));
         q.bindAll(recipientId);
         if (q.next())
             usage = {q.toInt(0), q.toInt(1)};
@@ -527,24 +541,27 @@ QPair<qint64, qint64> CUserStore::MailboxUsage(const QString& recipient)
 QList<CStoredMessage> CUserStore::PendingReceipts(const QString& sender)
 {
     WriteBatch();
-    CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m INDEXED BY messages_open "
-                   "WHERE m.sender_id = ?1 AND m.receipt_pending = 1 ORDER BY m.id");
+    CQuery q(m_db, QV_DIALECTS("SELECT " QV_MESSAGE_COLUMNS " FROM messages m ",
+                               "INDEXED BY messages_open ",
+                               "WHERE m.sender_id = ?1 AND m.receipt_pending = 1 ORDER BY m.id"));
     q.bindAll(CachedUserId(sender));
     return ReadMessages(q);
 }
 
 void CUserStore::ClearPendingReceipts(const QString& sender)
 {
-    CQuery q(m_db, "UPDATE messages INDEXED BY messages_open SET receipt_pending = 0 "
-                   "WHERE sender_id = ?1 AND receipt_pending = 1");
+    CQuery q(m_db, QV_DIALECTS("UPDATE messages ", "INDEXED BY messages_open ",
+                               "SET receipt_pending = 0 WHERE sender_id = ?1 AND receipt_pending = 1"));
     q.bindAll(CachedUserId(sender)).exec();
 }
 
 QList<CStoredMessage> CUserStore::Undelivered(const QString& sender)
 {
     WriteBatch();
-    CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m INDEXED BY messages_open "
-                   "WHERE m.sender_id = ?1 AND m.waiting = 1 AND m.state = 0 ORDER BY m.id");
+    CQuery q(m_db, QV_DIALECTS("SELECT " QV_MESSAGE_COLUMNS " FROM messages m ",
+                               "INDEXED BY messages_open ",
+                               "WHERE m.sender_id = ?1 AND m.waiting = 1 AND m.state = 0 "
+                               "ORDER BY m.id"));
     q.bindAll(CachedUserId(sender));
     return ReadMessages(q);
 }
@@ -559,11 +576,16 @@ bool CUserStore::Acknowledge(const QString& sender, const QString& recipient, co
     if (senderId < 0 || recipientId < 0)
         return false;
     {
-        CQuery q(m_db, "UPDATE messages INDEXED BY messages_waiting "
-                       "SET state = max(state, ?4), waiting = 0, "
-                       "receipt_pending = CASE WHEN ?5 = 0 AND state = 0 THEN 1 "
-                       "ELSE receipt_pending END "
-                       "WHERE recipient_id = ?2 AND sender_id = ?1 AND msgid = ?3 AND waiting = 1");
+        CQuery q(m_db,
+                 CDialectSql{"UPDATE messages INDEXED BY messages_waiting "
+                             "SET state = max(state, ?4), waiting = 0, "
+                             "receipt_pending = CASE WHEN ?5 = 0 AND state = 0 THEN 1 "
+                             "ELSE receipt_pending END WHERE recipient_id = ?2 AND sender_id = ?1 "
+                             "AND msgid = ?3 AND waiting = 1",
+                             "UPDATE messages SET state = greatest(state, ?4), waiting = 0, "
+                             "receipt_pending = CASE WHEN ?5 = 0 AND state = 0 THEN 1 "
+                             "ELSE receipt_pending END WHERE recipient_id = ?2 AND sender_id = ?1 "
+                             "AND msgid = ?3 AND waiting = 1"});
         q.bindAll(senderId, recipientId, msgid, state, senderOnline).exec();
     }
     if (m_db.changes() > 0)
@@ -591,9 +613,9 @@ QList<CStoredMessage> CUserStore::LogPage(const QString& email, const QString& k
     if (key.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
         CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m WHERE m.id IN ("
                        "SELECT id FROM (SELECT id FROM messages WHERE sender_id = ?1 "
-                       "AND sender_log = 1 AND id < ?2 ORDER BY id DESC LIMIT ?3) "
+                       "AND sender_log = 1 AND id < ?2 ORDER BY id DESC LIMIT ?3) sent "
                        "UNION SELECT id FROM (SELECT id FROM messages WHERE recipient_id = ?1 "
-                       "AND recipient_log = 1 AND id < ?2 ORDER BY id DESC LIMIT ?3)) "
+                       "AND recipient_log = 1 AND id < ?2 ORDER BY id DESC LIMIT ?3) received) "
                        "ORDER BY m.id DESC LIMIT ?3");
         q.bindAll(userId, below, limit);
         return ReadMessages(q);
@@ -604,10 +626,10 @@ QList<CStoredMessage> CUserStore::LogPage(const QString& email, const QString& k
     CQuery q(m_db, "SELECT " QV_MESSAGE_COLUMNS " FROM messages m WHERE m.id IN ("
                    "SELECT id FROM (SELECT id FROM messages WHERE sender_id = ?1 "
                    "AND recipient_id = ?2 AND sender_log = 1 AND id < ?3 ORDER BY id DESC "
-                   "LIMIT ?4) "
+                   "LIMIT ?4) sent "
                    "UNION SELECT id FROM (SELECT id FROM messages WHERE recipient_id = ?1 "
                    "AND sender_id = ?2 AND recipient_log = 1 AND id < ?3 ORDER BY id DESC "
-                   "LIMIT ?4)) "
+                   "LIMIT ?4) received) "
                    "ORDER BY m.id DESC LIMIT ?4");
     q.bindAll(userId, contactId, below, limit);
     return ReadMessages(q);
@@ -647,8 +669,8 @@ bool CUserStore::PruneLog(qint64 cutoff, int limit)
     qint64 last = m_nPruneCursor;
     bool more = false;
     {
-        CQuery q(m_db, "SELECT id, sent_at, waiting OR receipt_pending FROM messages "
-                       "WHERE id > ?1 ORDER BY id LIMIT ?2");
+        CQuery q(m_db, "SELECT id, sent_at, CASE WHEN waiting = 1 OR receipt_pending = 1 "
+                       "THEN 1 ELSE 0 END FROM messages WHERE id > ?1 ORDER BY id LIMIT ?2");
         q.bindAll(m_nPruneCursor, limit);
         int seen = 0;
         while (q.next()) {
@@ -672,20 +694,6 @@ bool CUserStore::PruneLog(qint64 cutoff, int limit)
 }
 
 namespace {
-// Stops a statement once its time is up (SQLite calls this every few thousand steps).
-struct CTimeBudget
-{
-    QElapsedTimer m_timer;
-    int m_nMs = 0;
-    bool m_bSpent = false;
-    static int Check(void* self)
-    {
-        auto* b = static_cast<CTimeBudget*>(self);
-        b->m_bSpent = b->m_timer.elapsed() > b->m_nMs;
-        return b->m_bSpent ? 1 : 0;
-    }
-};
-
 // Runs of % match what one does and cost far more: "%%%a" is "%a".
 QString FindPattern(const QString& pattern)
 {
@@ -700,30 +708,27 @@ std::optional<QList<CFoundUser>> CUserStore::Find(const QString& email, const QS
                                                   const QString& first, const QString& last,
                                                   int limit, int budgetMs)
 {
-    CQuery q(m_db, "SELECT email, nickname, first_name, last_name FROM users WHERE "
-                   "(?1 = '' OR email LIKE ?1 ESCAPE '\\') AND "
-                   "(?2 = '' OR nickname LIKE ?2 ESCAPE '\\') AND "
-                   "(?3 = '' OR first_name LIKE ?3 ESCAPE '\\') AND "
-                   "(?4 = '' OR last_name LIKE ?4 ESCAPE '\\') "
-                   "ORDER BY nickname COLLATE NOCASE, email LIMIT ?5");
-    q.bindAll(FindPattern(email), FindPattern(nickname), FindPattern(first), FindPattern(last),
-              limit);
-    CTimeBudget budget;
-    budget.m_nMs = budgetMs;
-    budget.m_timer.start();
-    if (budgetMs > 0)
-        sqlite3_progress_handler(m_db.handle(), 1000, &CTimeBudget::Check, &budget);
+    // SQLite's LIKE ignores the case of ASCII letters; PostgreSQL's ILIKE does the same on
+    // columns that compare bytewise.
+#define QV_FIND_SQL(like, nocase)                                                               \
+    "SELECT email, nickname, first_name, last_name FROM users WHERE "                          \
+    "(?1 = '' OR email " like " ?1 ESCAPE '\\') AND "                                          \
+    "(?2 = '' OR nickname " like " ?2 ESCAPE '\\') AND "                                       \
+    "(?3 = '' OR first_name " like " ?3 ESCAPE '\\') AND "                                     \
+    "(?4 = '' OR last_name " like " ?4 ESCAPE '\\') ORDER BY " nocase ", email LIMIT ?5"
+    static constexpr CDialectSql kFind{QV_FIND_SQL("LIKE", "nickname COLLATE NOCASE"),
+                                       QV_FIND_SQL("ILIKE", "lower(nickname)")};
+#undef QV_FIND_SQL
     QList<CFoundUser> list;
-    try {
+    const bool done = m_db.withBudget(budgetMs, [&] {
+        CQuery q(m_db, kFind);
+        q.bindAll(FindPattern(email), FindPattern(nickname), FindPattern(first),
+                  FindPattern(last), limit);
         while (q.next())
             list.append({q.toText(0), q.toText(1), q.toText(2), q.toText(3)});
-    } catch (const CDatabaseError&) {
-        sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
-        if (budget.m_bSpent)
-            return std::nullopt;
-        throw;
-    }
-    sqlite3_progress_handler(m_db.handle(), 0, nullptr, nullptr);
+    });
+    if (!done)
+        return std::nullopt;
     return list;
 }
 

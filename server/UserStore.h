@@ -157,7 +157,9 @@ private:
     QHash<QString, qint64> m_mapUserIds;
     std::vector<PendingMessage> m_listPending;
     size_t m_nWritten = 0; // leading rows of m_listPending already in SQL
+    static constexpr qint64 kMessageIdBlock = 64; // the step of the shared id sequence
     qint64 m_nNextMessageId = 0;
+    qint64 m_nIdBlockEnd = 0; // ids below this are this server's to give
     qint64 m_nPruneCursor = 0; // rows below this were looked at by the last pruning pass
 };
 

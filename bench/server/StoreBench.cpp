@@ -1,7 +1,7 @@
 // What the store costs per relayed message: the insert, the receipt update, a turn's commit,
 // a log page and a directory search, on a database file in a temporary folder.
 
-#include "Database.h"
+#include "SqliteDatabase.h"
 #include "UserStore.h"
 
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@ namespace {
 struct Fixture
 {
     QTemporaryDir dir;
-    CDatabase db;
+    CSqliteDatabase db;
     CUserStore store{db};
     QByteArray body = QByteArray(300, 'm');
     int users = 1000;

@@ -4,7 +4,7 @@
 // straight through SQL in one transaction with the message indexes rebuilt at the end.
 // Run it on a database that no server has open.
 
-#include "Database.h"
+#include "SqliteDatabase.h"
 #include "Packet.h"
 #include "PasswordHasher.h"
 #include "UserStore.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     try {
-        CDatabase db;
+        CSqliteDatabase db;
         db.open(path);
         CUserStore store(db);
         // One hash for all: the users share a password, and the bench needs no salt per user.

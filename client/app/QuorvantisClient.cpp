@@ -13,8 +13,17 @@ CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& 
                                                  services.settings}),
       m_contactCommands(m_contacts, m_session, ui.ContactCommandUi(), services.browser,
                         &services.settings),
-      m_nicknameUpdate(m_session, m_contacts)
+      m_nicknameUpdate(m_session, m_contacts),
+      m_contactEditor(m_session, m_contacts, ui.ContactEditorUi()),
+      m_conferences(CConferenceController::Services{m_session, ui.ConferenceUi(), services.sounds,
+                                                    services.settings}),
+      m_notices(CDesktopNotices::Services{services.notifier, services.settings, m_messaging,
+                                          m_session.Events()})
 {
+    QObject::connect(&m_conferences, &CConferenceController::invitationArrived, &m_notices,
+                     &CDesktopNotices::Invitation);
+    QObject::connect(&m_conferences, &CConferenceController::invitationsAnswered, &m_notices,
+                     &CDesktopNotices::InvitationsAnswered);
 }
 
 CQuorvantisClient::~CQuorvantisClient() = default;

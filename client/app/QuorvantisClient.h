@@ -8,9 +8,12 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "app/DesktopNotices.h"
+#include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
+#include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessagingController.h"
 #include "session/SessionWnd.h"
 
@@ -19,6 +22,7 @@ class CSettingsStore;
 class IBrowserLauncher;
 class IClientUi;
 class IIdleSampler;
+class INotifier;
 class ISessionClock;
 class ISoundPlayer;
 
@@ -31,6 +35,7 @@ struct ClientServices
     IBrowserLauncher& browser;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
+    INotifier* notifier = nullptr; // the desktop's notices; none: nothing is notified
 };
 
 class CQuorvantisClient
@@ -48,6 +53,9 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CContactEditorController& ContactEditor() { return m_contactEditor; }
+    CConferenceController& Conferences() { return m_conferences; }
+    CDesktopNotices& Notices() { return m_notices; }
 
 private:
     ClientServices m_services;
@@ -56,5 +64,8 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
-    // Conferences, file transfers and the preferences sheet add their controllers here.
+    CContactEditorController m_contactEditor;
+    CConferenceController m_conferences;
+    CDesktopNotices m_notices;
+    // File transfers and the preferences sheet add their controllers here.
 };

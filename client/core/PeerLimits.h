@@ -17,6 +17,10 @@ inline constexpr qsizetype kMessageShown = 8000; // a message's text in its wind
 // Contacts taken from a GROUP nobody asked for (outside sign-on): as many as one list edit may
 // carry. A GROUP that answers the sign-on's REQUESTGROUP is the user's own list, taken whole.
 inline constexpr int kUnaskedGroupContacts = 500;
+// People in one conference window (the server's default is 500 members) and rows of the
+// conference center's lists (it keeps at most 1 000 public conferences by default).
+inline constexpr int kConferencePeople = 1000;
+inline constexpr int kPublicConferences = 5000;
 
 } // namespace PeerLimit
 

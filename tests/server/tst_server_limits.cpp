@@ -196,6 +196,29 @@ private Q_SLOTS:
         QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("grew %1 KiB").arg(grown)));
     }
 
+    void readingStopsPastTheWaitingCapAndResumes()
+    {
+        // Output over its bound makes requests wait; past a thousand waiting, the server stops
+        // reading the connection. Once the user reads, reading resumes and every request is
+        // answered.
+        QVERIFY(startWith({"--output-bound", "16", "--burst", "5000"}));
+        auto reader = signedOn("paused");
+        QVERIFY(reader);
+        const QString text(20000, QLatin1Char('p'));
+        for (int i = 0; i < 2; ++i)
+            SendToMany(*reader, {reader->email()}, QStringLiteral("p%1").arg(i), text);
+        QVERIFY(reader->roundTrip());
+        reader->clearReceived();
+        constexpr int kRequests = 1500;
+        for (int i = 0; i < kRequests; ++i)
+            reader->send(kServer, QStringLiteral("REQUESTLOG"), {reader->email()});
+        int pages = 0;
+        while (pages < kRequests && reader->waitFor(QStringLiteral("LOG"), 30000))
+            ++pages;
+        QCOMPARE(pages, kRequests);
+        QVERIFY(reader->roundTrip());
+    }
+
     void fullMailboxGoesOutInPages()
     {
         QVERIFY(startWith({"--mailbox-messages", "40"}));
@@ -302,6 +325,8 @@ private Q_SLOTS:
 
     void fullStorageStillSignsUsersOn()
     {
+        if (m_server.usesPostgres())
+            QSKIP("the size cap is the embedded store's; a database server manages its own disk");
         QVERIFY(startWith({"--max-database", "1", "--mailbox-bytes", "100"}));
         auto sender = signedOn("fills");
         QVERIFY(sender);

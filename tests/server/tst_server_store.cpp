@@ -1,13 +1,19 @@
 // The message store on its own: the upgrade of a database an older server left, the rows a
-// turn holds back until its commit, and log pruning.
+// turn holds back until its commit, and log pruning. It runs on SQLite, or with
+// QV_TEST_STORE=postgresql on a database of a throw-away PostgreSQL cluster, where it also
+// checks what only that engine does: commits made durable by the syncer, and a search stopped
+// by its budget without harm to the rest of the turn.
 
-#include "Database.h"
+#include "CommitSyncer.h"
+#include "PgCluster.h"
+#include "PgDatabase.h"
+#include "SqliteDatabase.h"
 #include "UserStore.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
+#include <libpq-fe.h>
 
 namespace {
 QString Email(int i)
@@ -39,6 +45,49 @@ int Count(CDatabase& db, const char* sql)
     CQuery q(db, sql);
     return q.next() ? int(q.toInt(0)) : -1;
 }
+
+bool OnPostgres()
+{
+    return qEnvironmentVariable("QV_TEST_STORE") == QLatin1String("postgresql");
+}
+
+// A new database of the engine under test: a file in dir, or a fresh PostgreSQL database.
+QString NewTarget(const QTemporaryDir& dir, const char* name)
+{
+    if (!OnPostgres())
+        return dir.filePath(QLatin1String(name));
+    PgCluster* cluster = PgCluster::shared();
+    return cluster ? cluster->createDatabase() : QString();
+}
+
+std::unique_ptr<CDatabase> Open(const QString& target, int upToVersion = CDatabase::kSchemaVersion)
+{
+    auto db = CDatabase::ForTarget(target);
+    db->open(target, upToVersion);
+    return db;
+}
+
+// One value from a connection of its own, outside the store's transaction.
+QByteArray PgValue(const QString& url, const char* sql)
+{
+    PGconn* conn = PQconnectdb(url.toUtf8().constData());
+    PGresult* res = PQexec(conn, sql);
+    const QByteArray value = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1
+                                 ? QByteArray(PQgetvalue(res, 0, 0))
+                                 : QByteArray();
+    PQclear(res);
+    PQfinish(conn);
+    return value;
+}
+
+// A log position "X/Y" as a number.
+quint64 Lsn(const QByteArray& text)
+{
+    const QList<QByteArray> parts = text.split('/');
+    return parts.size() == 2 ? (parts[0].toULongLong(nullptr, 16) << 32) |
+                                   parts[1].toULongLong(nullptr, 16)
+                             : 0;
+}
 } // namespace
 
 class TestServerStore : public QObject
@@ -50,10 +99,11 @@ private Q_SLOTS:
     void upgradesFirstSchemaWithoutLoss()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("old.db"));
+        const QString path = NewTarget(dir, "old.db");
+        QVERIFY(!path.isEmpty());
         {
-            CDatabase db;
-            db.open(path, 1);
+            auto old = Open(path, 1);
+            CDatabase& db = *old;
             CUserStore store(db);
             AddUsers(store, 3);
             // id, sender, recipient, msgid, sent_at, state, waiting, receipt_pending,
@@ -65,10 +115,12 @@ private Q_SLOTS:
                 "(3,'u0@store.example','u2@store.example','c',102,0,1,0,1,1,'offline'),"
                 "(4,'u2@store.example','u2@store.example','d',103,1,0,0,0,1,'self');");
         }
-        CDatabase db;
-        db.open(path);
+        auto opened = Open(path);
+        CDatabase& db = *opened;
         CUserStore store(db);
-        QCOMPARE(Count(db, "PRAGMA user_version"), CDatabase::kSchemaVersion);
+        QCOMPARE(Count(db, db.pick({"PRAGMA user_version",
+                                    "SELECT max(version) FROM schema_version"})),
+                 CDatabase::kSchemaVersion);
         QCOMPARE(Count(db, "SELECT count(*) FROM messages"), 4);
 
         QCOMPARE(Ids(store.Waiting(Email(2))), QList<QString>{"offline"});
@@ -97,8 +149,8 @@ private Q_SLOTS:
     void turnRowsFollowTheirHandlers()
     {
         QTemporaryDir dir;
-        CDatabase db;
-        db.open(dir.filePath(QStringLiteral("t.db")));
+        auto opened = Open(NewTarget(dir, "t.db"));
+        CDatabase& db = *opened;
         CUserStore store(db);
         AddUsers(store, 2);
 
@@ -143,8 +195,8 @@ private Q_SLOTS:
     void pruningKeepsWhatIsStillOwed()
     {
         QTemporaryDir dir;
-        CDatabase db;
-        db.open(dir.filePath(QStringLiteral("p.db")));
+        auto opened = Open(NewTarget(dir, "p.db"));
+        CDatabase& db = *opened;
         CUserStore store(db);
         AddUsers(store, 2);
         for (int i = 0; i < 10; ++i)
@@ -160,6 +212,76 @@ private Q_SLOTS:
         QVERIFY(!store.PruneLog(200, 100)); // everything is old now
         QCOMPARE(Ids(store.Waiting(Email(1))), (QList<QString>{"m", "m"}));
         QCOMPARE(Count(db, "SELECT count(*) FROM messages"), 2);
+    }
+
+    // The event loop's commit does not wait for the disk; once the syncer reports the turn,
+    // the database's log is flushed past that commit.
+    void postgresCommitsAreDurableOnceSynced()
+    {
+        if (!OnPostgres())
+            QSKIP("PostgreSQL only; the SQLite syncer is an fdatasync of the log");
+        QTemporaryDir dir;
+        const QString url = NewTarget(dir, "");
+        auto opened = Open(url);
+        CDatabase& db = *opened;
+        CUserStore store(db);
+        QList<QPair<quint64, bool>> synced;
+        auto syncer = db.createSyncer(0, [&](quint64 turn, bool ok) { synced.append({turn, ok}); });
+        QVERIFY(syncer->IsReady());
+
+        db.beginHandler();
+        AddUsers(store, 2);
+        store.StoreMessage(Email(0), Email(1), QStringLiteral("d"), 1, "durable");
+        db.endHandler(true);
+        QVERIFY(db.commitTurn());
+        // The cluster's log writer sleeps for 10 s, so only the syncer flushes in between.
+        const quint64 committed = Lsn(PgValue(url, "SELECT pg_current_wal_insert_lsn()"));
+        QVERIFY(committed > 0);
+        syncer->RequestSync(1);
+        QTRY_COMPARE_WITH_TIMEOUT(synced.size(), 1, 10000);
+        QCOMPARE(synced.first(), qMakePair(quint64(1), true));
+        QVERIFY(Lsn(PgValue(url, "SELECT pg_current_wal_flush_lsn()")) >= committed);
+        QCOMPARE(PgValue(url, "SELECT count(*) FROM messages"), QByteArray("1"));
+    }
+
+    // A search past its budget gives nothing, and the turn it ran in goes on and commits.
+    void postgresSearchBudgetSparesTheTurn()
+    {
+        if (!OnPostgres())
+            QSKIP("PostgreSQL only; SQLite stops the search with a progress handler");
+        QTemporaryDir dir;
+        auto opened = Open(NewTarget(dir, ""));
+        CDatabase& db = *opened;
+        CUserStore store(db);
+        db.execScript("INSERT INTO users (email, nickname, pwhash, created) "
+                      "SELECT 'p' || i || '@many.example', 'P' || i, 'x', 0 "
+                      "FROM generate_series(1, 300000) i");
+        db.beginHandler();
+        QVERIFY(!store.Find(QStringLiteral("%1%2%3%4%5%"), {}, {}, {}, 50, 1));
+        AddUsers(store, 1);
+        db.endHandler(true);
+        QVERIFY(db.commitTurn());
+        QVERIFY(store.FindUser(Email(0)));
+        const auto found = store.Find(QStringLiteral("p12345@%"), {}, {}, {}, 50, 5000);
+        QVERIFY(found);
+        QCOMPARE(found->size(), 1);
+    }
+
+    void postgresPlaceholders_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("numbered") << QByteArray("a = ?1 AND b = ?12") << QByteArray("a = $1 AND b = $12");
+        QTest::newRow("bare, in order") << QByteArray("VALUES (?,?),(?,?)")
+                                        << QByteArray("VALUES ($1,$2),($3,$4)");
+        QTest::newRow("quoted text stays") << QByteArray("x LIKE '?1' ESCAPE '\\' AND \"q?\" = ?2")
+                                           << QByteArray("x LIKE '?1' ESCAPE '\\' AND \"q?\" = $2");
+    }
+    void postgresPlaceholders()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(CPgDatabase::Placeholders(sql.constData()), expected);
     }
 };
 

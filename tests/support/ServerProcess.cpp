@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "PgCluster.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,11 @@ quint16 PortOf(const QByteArray& line, const char* prefix)
     return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
 }
 } // namespace
+
+bool ServerProcess::UsePostgresByDefault()
+{
+    return qEnvironmentVariable("QV_TEST_STORE") == QLatin1String("postgresql");
+}
 
 ServerProcess::ServerProcess() : ServerProcess(Options{}) {}
 
@@ -61,6 +68,19 @@ bool ServerProcess::start()
         m_strError = QStringLiteral("no temporary folder");
         return false;
     }
+    QString database = databasePath();
+    if (m_options.m_bPostgres) {
+        if (m_strDatabaseUrl.isEmpty()) {
+            PgCluster* cluster = PgCluster::shared();
+            if (cluster)
+                m_strDatabaseUrl = cluster->createDatabase();
+            if (m_strDatabaseUrl.isEmpty()) {
+                m_strError = QStringLiteral("no PostgreSQL database: ") + PgCluster::lastError();
+                return false;
+            }
+        }
+        database = m_strDatabaseUrl;
+    }
     QStringList args = {QStringLiteral("--port"),
                         QStringLiteral("0"),
                         QStringLiteral("--web-port"),
@@ -68,7 +88,7 @@ bool ServerProcess::start()
                         QStringLiteral("--listen"),
                         host(),
                         QStringLiteral("--database"),
-                        databasePath(),
+                        database,
                         QStringLiteral("--pwhash-cost"),
                         QStringLiteral("min"),
                         QStringLiteral("--config"),

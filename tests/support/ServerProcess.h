@@ -2,6 +2,8 @@
 
 // Starts qvserverd from the build's bin folder on an ephemeral port with a database in a
 // temporary folder, for end-to-end tests. The server is stopped when the object goes.
+// With QV_TEST_STORE=postgresql in the environment the database is instead a fresh one in the
+// test program's PostgreSQL cluster (PgCluster).
 
 #include <QProcess>
 #include <QString>
@@ -17,7 +19,10 @@ public:
     {
         bool m_bWeb = false;     // also serve the web pages on an ephemeral port
         QStringList m_listExtra; // further command-line options
+        bool m_bPostgres = UsePostgresByDefault();
     };
+    // The store the environment asks for (QV_TEST_STORE).
+    static bool UsePostgresByDefault();
 
     ServerProcess();
     explicit ServerProcess(Options options);
@@ -36,6 +41,7 @@ public:
     quint16 port() const { return m_nPort; }
     quint16 webPort() const { return m_nWebPort; }
     QString databasePath() const;
+    bool usesPostgres() const { return m_options.m_bPostgres; }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
     // The server's peak resident memory so far (KiB; -1 when unknown).
     qint64 peakMemoryKiB() const;
@@ -46,6 +52,7 @@ private:
     Options m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
+    QString m_strDatabaseUrl; // PostgreSQL: made at the first start, kept for restarts
     quint16 m_nPort = 0;
     quint16 m_nWebPort = 0;
     QString m_strError;

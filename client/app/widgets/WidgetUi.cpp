@@ -1,19 +1,24 @@
 #include "app/widgets/WidgetUi.h"
 
 #include "app/QuorvantisClient.h"
+#include "conference/ConferenceTexts.h"
+#include "conference/widgets/ConferenceWindows.h"
 #include "core/SettingsStore.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
-    : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
+    : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
+      m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
           CMessagingWindows::Services{services.settings, services.browser}))
 {
-    SetOwner(m_pMainDlg);
+    CContactCommandUi::SetOwner(m_pMainDlg);
+    CContactEditorWindows::SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
     if (const auto rgb = services.settings.BackgroundColour())
@@ -23,12 +28,28 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteHeldMessage);
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
                      &CMainDlg::ClearHeldMessage);
+
+    m_pConferences = std::make_unique<CConferenceWindows>(static_cast<IConferenceDesk&>(*this),
+                                                          services.settings);
+    // Invitation dialogs belong to the main window, whose notice flashes while they wait.
+    m_pConferences->SetInvitationOwner(m_pMainDlg);
+    const QPointer<CMainDlg> main(m_pMainDlg);
+    m_pConferences->SetPendingHooks(
+        [main](const QString& name) {
+            if (main)
+                main->NoteInvitation(name);
+        },
+        [main](const QString& name) {
+            if (main)
+                main->ClearInvitation(name);
+        });
 }
 
 CWidgetUi::~CWidgetUi()
 {
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
+    m_pConferences.reset();
     m_pMessaging.reset();
 }
 
@@ -36,7 +57,17 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
 {
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
+    m_pMessaging->SetContactEditor(&client.ContactEditor());
     m_pMainDlg->Attach(client, *m_pMessaging);
+    // The message window's Conf and the online users' "Private Conference".
+    QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
+                     m_pMessaging.get(),
+                     [&client](const QString& email, const QString& nickname, bool bFull) {
+                         client.Conferences().StartPrivateConference(
+                             {{email, nickname}}, ConferenceText::PrivateConference(),
+                             bFull ? CConferenceController::InviteForm::WithPassword
+                                   : CConferenceController::InviteForm::WithoutPassword);
+                     });
 }
 
 ISessionUi& CWidgetUi::SessionUi()
@@ -49,6 +80,11 @@ IMessagingUi& CWidgetUi::MessagingUi()
     return *m_pMessaging;
 }
 
+IConferenceUi& CWidgetUi::ConferenceUi()
+{
+    return *m_pConferences;
+}
+
 // --- The windows of the contact commands -------------------------------------------------------
 
 bool CWidgetUi::Offers(ContactWindow window) const
@@ -57,12 +93,12 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::Composer:
     case ContactWindow::Log:
     case ContactWindow::UserInfo:
-        return true;
     case ContactWindow::Conference:
-    case ContactWindow::FileTransfer:
-    case ContactWindow::SendGroup:
     case ContactWindow::ConferenceCenter:
+    case ContactWindow::SendGroup:
     case ContactWindow::ContactEditor:
+        return true;
+    case ContactWindow::FileTransfer:
         break; // their windows are not part of this program yet
     }
     return false;
@@ -102,15 +138,62 @@ void CWidgetUi::ShowHeldMessages(const QString& email)
     m_pClient->Messaging().ShowHeldMessagesOf(email);
 }
 
-QString CWidgetUi::OpenConference(const QString&)
+QString CWidgetUi::OpenConference(const QString& title)
 {
-    return QString();
+    // The contact commands send their own invitations, without the password.
+    return m_pClient->Conferences().StartPrivateConference(
+        {}, title, CConferenceController::InviteForm::WithoutPassword);
 }
 
 void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
 
-void CWidgetUi::SendGroup(const GroupSnapshot&) {}
+void CWidgetUi::SendGroup(const GroupSnapshot& group)
+{
+    m_pClient->ContactEditor().SendGroup(group);
+}
 
-void CWidgetUi::OpenConferenceCenter() {}
+void CWidgetUi::OpenConferenceCenter()
+{
+    // The pane's conference button: the public lobby.
+    m_pClient->Conferences().OpenLobby();
+}
 
-void CWidgetUi::OpenContactEditor(bool) {}
+void CWidgetUi::OpenContactEditor(bool find)
+{
+    m_pClient->ContactEditor().OpenContactListEditor(
+        find ? CContactEditorController::EditorMode::Find
+             : CContactEditorController::EditorMode::Normal);
+}
+
+void CWidgetUi::RunFind(IEditorBinding& editor)
+{
+    m_pMessaging->RunFind(editor, Parent());
+}
+
+// --- What the conference windows open elsewhere ----------------------------------------------
+
+ConferencePersons CWidgetUi::OnlineContacts()
+{
+    QStringList emails;
+    QStringList nicknames;
+    m_pClient->Contacts().GetAllContacts(emails, nicknames, true);
+    ConferencePersons persons;
+    for (qsizetype i = 0; i < emails.size(); ++i)
+        persons.append({emails.at(i), nicknames.value(i)});
+    return persons;
+}
+
+void CWidgetUi::OpenComposer(const QString& email, const QString& nickname)
+{
+    m_pMessaging->OpenComposer(QString(), QString(), {{email, nickname}});
+}
+
+void CWidgetUi::OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->OpenUserInfo(email, nickname, owner);
+}
+
+void CWidgetUi::AddToContactList(const QString& email, const QString& nickname, QWidget* owner)
+{
+    m_pMessaging->AddToContactList(email, nickname, owner);
+}

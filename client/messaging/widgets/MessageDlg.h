@@ -41,7 +41,9 @@ public Q_SLOTS:
     void OnClose();
     void OnReply();
     void OnForward();
+    void OnConference();
     void OnBlock();
+    void OnAdd();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,9 @@
 #include "messaging/widgets/MessageDlg.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "contacts/ContactList.h"
+#include "contacts/widgets/EditorPrompts.h"
+#include "contacts/widgets/SelectGroupDlg.h"
 #include "contacts/widgets/UserInfoDlg.h"
 #include "session/SessionLink.h"
 #include "core/BrowserLauncher.h"
@@ -41,6 +44,17 @@ void CMessagingWindows::OpenUserInfo(const QString& email, const QString& nickna
     if (!owner)
         Track(info);
     info->show();
+}
+
+void CMessagingWindows::AddToContactList(const QString& email, const QString& nickname,
+                                         QWidget* owner)
+{
+    if (email.isEmpty())
+        return;
+    CEditorPrompts prompts(owner);
+    CSelectGroupDlg choose(m_pController->Contacts().GetGroupNames(), prompts, owner);
+    if (const std::optional<QString> group = choose.Choose())
+        m_pController->AddOnlineUser({email, nickname}, *group);
 }
 
 CSendMessageDlg* CMessagingWindows::OpenComposer(const QString& text, const QString& quotedText,
@@ -84,6 +98,13 @@ COnlineUsersDlg* CMessagingWindows::OpenOnlineUsers()
 void CMessagingWindows::RunFind(QWidget* parent)
 {
     CFindDlg find(*this, parent);
+    find.exec();
+}
+
+void CMessagingWindows::RunFind(IEditorBinding& editor, QWidget* parent)
+{
+    CFindDlg find(*this, parent);
+    find.SetEditor(&editor);
     find.exec();
 }
 

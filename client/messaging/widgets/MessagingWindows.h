@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 
+class CContactEditorController;
 class CLogDlg;
+class IEditorBinding;
 class ISessionLink;
 class COnlineUsersDlg;
 class CSendMessageDlg;
@@ -43,6 +45,10 @@ public:
     void Attach(CMessagingController& controller, ISessionLink& session);
 
     CMessagingController& Controller() { return *m_pController; }
+    // The contact list editor a message window's "Add" and the find window hand to; none
+    // leaves those disabled.
+    void SetContactEditor(CContactEditorController* editor) { m_pContactEditor = editor; }
+    CContactEditorController* ContactEditor() const { return m_pContactEditor; }
     ISessionLink& Session() { return *m_pSession; }
     CSettingsStore& Settings() { return m_settings; }
     IBrowserLauncher& Browser() { return m_browser; }
@@ -58,12 +64,21 @@ public:
     void SetCurrentComposer(CSendMessageDlg* composer);
     // The one online-users window, opened or brought forward.
     COnlineUsersDlg* OpenOnlineUsers();
-    // The find window, modal.
+    // The find window, modal; bound to a contact list editor, its "Add..." adds to it.
     void RunFind(QWidget* parent);
+    void RunFind(IEditorBinding& editor, QWidget* parent);
     // A message window centred on another window (a log row opened).
     void ShowMessageWindowOver(const MessageWindowData& data, QWidget* over);
     // A user information window for an address.
     void OpenUserInfo(const QString& email, const QString& nickname, QWidget* owner = nullptr);
+    // "Add to Contact List": asks for a group, then adds the person to it.
+    void AddToContactList(const QString& email, const QString& nickname, QWidget* owner);
+    // A private conference with one person; bFullInvitation: the invitation carries its
+    // password parameter (the online users), or not (a message window).
+    void RequestConference(const QString& email, const QString& nickname, bool bFullInvitation)
+    {
+        emit conferenceRequested(email, nickname, bFullInvitation);
+    }
 
     // IMessagingUi
     void ShowMessageWindow(const MessageWindowData& data) override;
@@ -80,6 +95,8 @@ Q_SIGNALS:
     // The tray blinks while any sender's messages are held.
     void heldMessageNoted(const QString& email);
     void heldMessageCleared(const QString& email);
+    // The conferences start it (the composition connects it).
+    void conferenceRequested(const QString& email, const QString& nickname, bool bFullInvitation);
 
 private:
     // Every window opened here goes when this goes: they all reach the session through it.
@@ -88,6 +105,7 @@ private:
     CSettingsStore& m_settings;
     IBrowserLauncher& m_browser;
     CMessagingController* m_pController = nullptr;
+    CContactEditorController* m_pContactEditor = nullptr;
     ISessionLink* m_pSession = nullptr;
     QPointer<CSendMessageDlg> m_pCurrentComposer;
     QPointer<COnlineUsersDlg> m_pOnlineUsers;

@@ -6,7 +6,6 @@
 #include "messaging/widgets/SendMessageDlg.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -50,8 +49,10 @@ COnlineUsersDlg::COnlineUsersDlg(CMessagingWindows& windows, QWidget* parent)
             &COnlineUsersDlg::OnAddToContactList);
     connect(m_pMenu->addAction(tr("Send a Message")), &QAction::triggered, this,
             &COnlineUsersDlg::OnSendMessage);
-    // Private conferences hand over here once the conference windows exist.
-    m_pMenu->addAction(tr("Private Conference"))->setEnabled(false);
+    connect(m_pMenu->addAction(tr("Private Conference")), &QAction::triggered, this, [this] {
+        if (!m_menuUser.m_strEmail.isEmpty())
+            m_windows.RequestConference(m_menuUser.m_strEmail, m_menuUser.m_strNickname, true);
+    });
     connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QTreeWidgetItem* item = m_pList->itemAt(pos);
         if (!item)
@@ -137,14 +138,5 @@ void COnlineUsersDlg::OnSendMessage()
 
 void COnlineUsersDlg::OnAddToContactList()
 {
-    if (m_menuUser.m_strEmail.isEmpty())
-        return;
-    const QStringList groups = m_windows.Controller().Contacts().GetGroupNames();
-    bool bOk = false;
-    const QString group =
-        QInputDialog::getItem(this, tr("Select Group"), tr("Group:"), groups, 0, true, &bOk)
-            .trimmed();
-    if (!bOk || group.isEmpty())
-        return;
-    m_windows.Controller().AddOnlineUser(m_menuUser, group);
+    m_windows.AddToContactList(m_menuUser.m_strEmail, m_menuUser.m_strNickname, this);
 }

@@ -157,6 +157,10 @@ void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
     SetContactListFont(m_strFontName, m_nFontSize);
     PlaceControls();
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
+    connect(&client.Notices(), &CDesktopNotices::activated, this, &CMainDlg::OnNoticeActivated);
+    connect(&client.Notices(), &CDesktopNotices::unreadCountChanged, this,
+            &CMainDlg::SetUnreadCount);
+    SetUnreadCount(client.Notices().UnreadCount());
 }
 
 CMainDlg::~CMainDlg()
@@ -227,7 +231,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdJoinConference, kCmdPreferences})
+    for (int command : {kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -412,8 +416,21 @@ void CMainDlg::SetTrayIcon(TrayIcon icon, const QString& toolTip)
 {
     m_strToolTip = toolTip;
     if (m_pTray)
-        m_pTray->setToolTip(toolTip);
+        m_pTray->setToolTip(TrayToolTip());
     m_attention.SetStateIcon(icon);
+}
+
+QString CMainDlg::TrayToolTip() const
+{
+    return NoticeTexts::UnreadToolTip(m_strToolTip, m_nUnread);
+}
+
+void CMainDlg::SetUnreadCount(int count)
+{
+    m_nUnread = count;
+    setWindowTitle(NoticeTexts::UnreadTitle(tr("Quorvantis"), count));
+    if (m_pTray)
+        m_pTray->setToolTip(TrayToolTip());
 }
 
 void CMainDlg::ShowTrayPicture(TrayPicture picture)
@@ -501,7 +518,8 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 
 void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conference center and the file transfer window are not part of this program yet.
+    // The conferences close their center themselves; the file transfer window is not part of
+    // this program yet.
     if (window == SessionWindow::Composer && m_pMessaging) {
         if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
             composer->close();
@@ -565,6 +583,16 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
+        break;
+    case kCmdAddFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(
+            CContactEditorController::EditorMode::Normal);
+        break;
+    case kCmdFindFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(CContactEditorController::EditorMode::Find);
+        break;
+    case kCmdJoinConference:
+        m_pCore->Conferences().OpenCenter();
         break;
     default:
         qCDebug(lcShell) << "command not available yet" << command;
@@ -637,6 +665,16 @@ void CMainDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
         const int itemHeight = items > 0 ? size.height() / items : size.height();
         m_pTrayMenu->popup(TrayMenuPosition(QCursor::pos(), size.width(), items, itemHeight));
     }
+}
+
+void CMainDlg::OnNoticeActivated(NoticeKind kind)
+{
+    if (m_attention.NoticeClick(kind) == TrayClick::OpenHeldMessages) {
+        OnCommand(kCmdHeldMessages);
+        return;
+    }
+    ShowNormally();
+    SetAlwaysOnTop(m_bAlwaysOnTop);
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event)

@@ -112,6 +112,8 @@ public:
     // Runs a menu command (or one of the commands other windows send).
     void OnCommand(int command);
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // A click on a desktop notice: what a click on the icon does for that kind.
+    void OnNoticeActivated(NoticeKind kind);
     // The registration dialog, modal; the new address and password when it succeeded.
     std::optional<LoginAnswer> RunNewUserDialog();
 
@@ -125,7 +127,10 @@ public:
     CIconButton* AwayButton() const { return m_pAwayButton; }
     QAction* Action(int command) const { return m_actions.value(command); }
     QMenu* TrayMenu() const { return m_pTrayMenu.get(); }
-    QString TrayToolTip() const { return m_strToolTip; }
+    // The tool tip as shown, with the unread messages.
+    QString TrayToolTip() const;
+    // The notification-area icon; null without a notification area.
+    QSystemTrayIcon* Tray() const { return m_pTray.get(); }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }
     CContactListCtrl* Pane() const { return m_pPane; }
     QString ContactListFontFamily() const { return m_strFontName; }
@@ -150,6 +155,7 @@ private:
     void RestoreGeometry();
     void SaveGeometry();
     void ShowTrayPicture(TrayPicture picture);
+    void SetUnreadCount(int count);
     void HideWindow();
     void ShowNormally();
     void OnStatusBoxActivated(int index);
@@ -179,7 +185,8 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> m_pTray;
     std::unique_ptr<QMenu> m_pTrayMenu;
-    QString m_strToolTip;
+    QString m_strToolTip; // the session's, without the unread messages
+    int m_nUnread = 0;
     QHash<int, QAction*> m_actions;
 
     QColor m_background;

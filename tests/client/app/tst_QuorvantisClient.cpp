@@ -2,27 +2,13 @@
 // one session, each area draws through its part of the one UI interface, and a word no area
 // handles is dropped.
 
-#include "ContactFixtures.h"
-#include "MessagingWire.h"
+#include "RecordingClientUi.h"
 
-#include "app/ClientUi.h"
 #include "app/QuorvantisClient.h"
 
 #include <QTest>
 
 namespace {
-
-class RecordingClientUi : public IClientUi
-{
-public:
-    ISessionUi& SessionUi() override { return m_session; }
-    IMessagingUi& MessagingUi() override { return m_messaging; }
-    IContactCommandUi& ContactCommandUi() override { return m_commands; }
-
-    RecordingUi m_session;
-    RecordingMessagingUi m_messaging;
-    RecordingCommandUi m_commands;
-};
 
 std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
 {
@@ -83,12 +69,28 @@ private Q_SLOTS:
                                                QStringLiteral("Robert")}));
         QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
                  QStringLiteral("Robert"));
+        // The contact list editor: a group Bob sends is offered once the packet is done.
+        c.ui.m_editor.m_listAnswers = {false};
+        c.core.Session().Dispatch(FromBob(QStringLiteral("SENDGROUP"), {QStringLiteral("Pals")}));
+        QTRY_COMPARE(c.ui.m_editor.m_listAsked.size(), 1);
+        QVERIFY2(c.ui.m_editor.m_listAsked.first().startsWith(QStringLiteral("Robert (bob@")),
+                 qPrintable(c.ui.m_editor.m_listAsked.first()));
         // The session's own words stay the session's: an error shows its text (once the
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));
         QTRY_COMPARE(c.ui.m_session.m_listMessages, QStringList{QStringLiteral("no")});
+        // Conferences: an announcement reaches the open conference's window.
+        c.core.Conferences().JoinConference(QStringLiteral("Hall"), QStringLiteral("Hall"),
+                                            QString(), true);
+        c.core.Session().Dispatch(FromBob(
+            QStringLiteral("CHATANNOUNCE"), {QStringLiteral("hall"),
+                                             QStringLiteral("bob@example.com"),
+                                             QStringLiteral("Bob")}));
+        QCOMPARE(c.ui.m_conferences.m_listWindows.size(), std::size_t(1));
+        QCOMPARE(c.ui.m_conferences.m_listWindows[0]->conference->People().Count(), 1);
         // A word of an area still to come is dropped.
-        c.core.Session().Dispatch(FromBob(QStringLiteral("CHATMESSAGE"), {QStringLiteral("x")}));
+        c.core.Session().Dispatch(
+            FromBob(QStringLiteral("REQUESTFILETRANSFER"), {QStringLiteral("x")}));
         QCOMPARE(c.ui.m_messaging.m_listWindows.size(), 1);
         QCOMPARE(c.ui.m_session.m_listMessages.size(), 1);
     }

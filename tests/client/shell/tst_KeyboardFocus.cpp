@@ -7,6 +7,15 @@
 #include "MessagingWindowsWire.h"
 #include "app/QuorvantisClient.h"
 #include "app/widgets/WidgetUi.h"
+#include "conference/ConferenceController.h"
+#include "conference/ConferenceTexts.h"
+#include "conference/widgets/ConferenceCenterDlg.h"
+#include "conference/widgets/ConferenceDesk.h"
+#include "conference/widgets/ConferenceDlg.h"
+#include "conference/widgets/ConferenceInviteDlg.h"
+#include "conference/widgets/ConferenceWindows.h"
+#include "conference/widgets/CreateConferenceDlg.h"
+#include "conference/widgets/PickNamesDlg.h"
 
 #include "contacts/widgets/ContactListAccessible.h"
 #include "contacts/widgets/ContactListCtrl.h"
@@ -45,9 +54,35 @@
 
 namespace {
 
+// The conference windows open nothing elsewhere here.
+class QuietDesk : public IConferenceDesk, public IInvitationHost
+{
+public:
+    ConferencePersons OnlineContacts() override { return {}; }
+    void OpenComposer(const QString&, const QString&) override {}
+    void OpenUserInfo(const QString&, const QString&, QWidget*) override {}
+    void AddToContactList(const QString&, const QString&, QWidget*) override {}
+    void AcceptInvitation(CConferenceInvitation&, bool) override {}
+    void DeclineInvitation(CConferenceInvitation&) override {}
+    void InvitationGone(CConferenceInvitation&) override {}
+};
+
 // The program's windows over one signed-on session and the fake server.
 struct Desktop : WindowsWire
 {
+    QuietDesk desk;
+    std::unique_ptr<CConferenceWindows> conferenceWindows;
+    std::unique_ptr<CConferenceController> conferences;
+    CConferenceController& Conferences()
+    {
+        if (!conferences) {
+            conferenceWindows = std::make_unique<CConferenceWindows>(desk, *h.m_pSettings);
+            conferences = std::make_unique<CConferenceController>(CConferenceController::Services{
+                h.Session(), *conferenceWindows, h.m_sounds, *h.m_pSettings});
+        }
+        return *conferences;
+    }
+
     // The program's own composition for the main window: its screen, then its core object.
     std::unique_ptr<CQuorvantisClient> core;
     std::unique_ptr<CWidgetUi> ui;
@@ -59,6 +94,8 @@ struct Desktop : WindowsWire
     ~Desktop()
     {
         owned.reset();
+        conferenceWindows.reset();
+        conferences.reset();
         ui.reset();
         core.reset();
     }
@@ -142,6 +179,36 @@ struct Desktop : WindowsWire
         }
         if (name == QLatin1String("find"))
             return Own(new CFindDlg(windows));
+        if (name == QLatin1String("conference window")) {
+            Conferences().JoinConference(QStringLiteral("Room"), QStringLiteral("Room"), QString(),
+                                         true);
+            return Visible<CConferenceDlg>();
+        }
+        if (name == QLatin1String("conference center")) {
+            Answer(QStringLiteral("REQUESTPUBLICCHATS"), [] {
+                return ServerPacket(QStringLiteral("PUBLICCHATS")).Str(QStringLiteral("Room")).Take();
+            });
+            Conferences().OpenCenter();
+            CConferenceCenterDlg* center = conferenceWindows->CenterWindow();
+            if (!center ||
+                !QTest::qWaitFor([&] { return center->PublicList()->topLevelItemCount() == 1; },
+                                 10000))
+                return nullptr;
+            return center;
+        }
+        if (name == QLatin1String("create conference"))
+            return Own(new CCreateConferenceDlg);
+        if (name == QLatin1String("conference invitation")) {
+            auto* dlg = Own(new CConferenceInviteDlg(std::make_unique<CConferenceInvitation>(
+                desk, InvitationData{QStringLiteral("Room"), kBob, QStringLiteral("Bob"),
+                                     QStringLiteral("Room"), QString()},
+                false)));
+            dlg->activateWindow(); // it comes up without the keyboard; the user clicks it
+            return dlg;
+        }
+        if (name == QLatin1String("pick names"))
+            return Own(new CPickNamesDlg(ConferenceText::InvitePrompt(),
+                                         {{kBob, QStringLiteral("Bob")}}));
         if (name == QLatin1String("online users")) {
             Answer(QStringLiteral("BROWSEONLINE"), [] {
                 return ServerPacket(QStringLiteral("ONLINEUSERS"))
@@ -266,10 +333,11 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
     QTest::addColumn<QStringList>("order");  // from where the focus is when the window opens
     QTest::addColumn<QString>("defaultButton"); // empty: none (not a dialog, or on purpose)
 
-    // Conference, Find and Add wait for their windows and are disabled.
     QTest::newRow("main window")
         << "main window"
-        << QStringList{"Contacts", "Show Offline", "Advertisement", "Status", "Away"} << "";
+        << QStringList{"Contacts", "Show Offline", "Conference", "Find", "Add", "Advertisement",
+                       "Status", "Away"}
+        << "";
     QTest::newRow("login") << "login"
                            << QStringList{"Email", "Password", "Save Password", "Auto logon",
                                           "OK", "New User...", "Cancel"}
@@ -298,12 +366,27 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
                               << "OK";
     QTest::newRow("message window")
         << "message window"
-        << QStringList{"Message", "Block", "Forw", "Reply", "Close"} << "Close";
+        << QStringList{"Message", "Conf", "Block", "Forw", "Reply", "Close"} << "Close";
     QTest::newRow("log") << "log"
                          << QStringList{"Messages", "Save...", "Search text", "Search", "Done",
                                         "Remove"}
                          << "Search";
     QTest::newRow("user information") << "user information" << QStringList{"GO!", "OK"} << "OK";
+    QTest::newRow("conference window")
+        << "conference window"
+        << QStringList{"Message", "ZIRV",      "Transcript", "People", "Bold",
+                       "Italic",  "Underline", "Font",       "Size",   "Join / Create"}
+        << "";
+    QTest::newRow("conference center")
+        << "conference center" << QStringList{"Public Conferences", "Users", "Create", "Join", "Close"}
+        << "Join";
+    QTest::newRow("create conference")
+        << "create conference"
+        << QStringList{"Conference Name", "Public", "OK", "Cancel"} << "OK";
+    QTest::newRow("conference invitation")
+        << "conference invitation"
+        << QStringList{"Yes", "No", "Always accept conference invitations"} << "Yes";
+    QTest::newRow("pick names") << "pick names" << QStringList{"Names", "OK", "Cancel"} << "OK";
     QTest::newRow("find") << "find"
                           << QStringList{"Email", "Nickname", "First Name", "Last Name", "Lookup",
                                          "Done", "Results"}

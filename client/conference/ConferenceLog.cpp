@@ -1,0 +1,3 @@
+#include "conference/ConferenceLog.h"
+
+Q_LOGGING_CATEGORY(lcConference, "qv.conference", QtWarningMsg)
