@@ -14,6 +14,7 @@
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
 #include "contacts/editor/ContactEditorController.h"
+#include "filexfer/FileTransferController.h"
 #include "messaging/MessagingController.h"
 #include "session/SessionWnd.h"
 
@@ -56,6 +57,7 @@ public:
     CContactEditorController& ContactEditor() { return m_contactEditor; }
     CConferenceController& Conferences() { return m_conferences; }
     CDesktopNotices& Notices() { return m_notices; }
+    CFileTransferController& Transfers() { return m_transfers; }
 
 private:
     ClientServices m_services;
@@ -67,5 +69,6 @@ private:
     CContactEditorController m_contactEditor;
     CConferenceController m_conferences;
     CDesktopNotices m_notices;
-    // File transfers and the preferences sheet add their controllers here.
+    CFileTransferController m_transfers;
+    // The preferences sheet adds its controller here.
 };

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CConferenceWindows;
+class CFileTransferWindows;
 class CMainDlg;
 class CMessagingWindows;
 class CQuorvantisClient;
@@ -37,6 +38,7 @@ public:
     CMainDlg* MainWindow() const { return m_pMainDlg; }
     CMessagingWindows& Messaging() { return *m_pMessaging; }
     CConferenceWindows& Conferences() { return *m_pConferences; }
+    CFileTransferWindows& Transfers() { return *m_pTransfers; }
 
     // IClientUi
     ISessionUi& SessionUi() override;
@@ -44,6 +46,7 @@ public:
     IContactCommandUi& ContactCommandUi() override { return *this; }
     IContactEditorUi& ContactEditorUi() override { return *this; }
     IConferenceUi& ConferenceUi() override;
+    IFileTransferUi& FileTransferUi() override;
 
 private:
     // The windows the contact commands open.
@@ -73,5 +76,6 @@ private:
     CMainDlg* m_pMainDlg = nullptr; // until it is destroyed
     std::unique_ptr<CMessagingWindows> m_pMessaging;
     std::unique_ptr<CConferenceWindows> m_pConferences;
+    std::unique_ptr<CFileTransferWindows> m_pTransfers;
     CQuorvantisClient* m_pClient = nullptr;
 };
