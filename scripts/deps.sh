@@ -10,7 +10,7 @@ QV_PACKAGES=(
     libqt6svg6 qt6-qpa-plugins libx11-dev
     libsqlite3-dev libsodium-dev libbenchmark-dev libpq-dev postgresql libnats-dev nats-server
     clang libclang-rt-14-dev
-    fonts-liberation xvfb xauth tzdata
+    fonts-liberation xvfb xauth tzdata at-spi2-core dbus-daemon
     "$@"
 )
 

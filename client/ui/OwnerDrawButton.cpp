@@ -1,5 +1,6 @@
 #include "ui/OwnerDrawButton.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,7 @@ void COwnerDrawButton::StartHover(bool bLeftDown)
     m_bPressed = bLeftDown;
     update();
     m_timerLeave.start();
+    NotifyState(true, bLeftDown);
 }
 
 void COwnerDrawButton::EndHover()
@@ -36,6 +38,19 @@ void COwnerDrawButton::EndHover()
     m_bPressed = false;
     setDown(false);
     update();
+    NotifyState(true, true);
+}
+
+void COwnerDrawButton::NotifyState(bool bHover, bool bPressed)
+{
+    // What an assistive tool reads as hovered and pressed is what is drawn.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.hotTracked = bHover;
+    changed.pressed = bPressed;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void COwnerDrawButton::CheckLeave()
@@ -78,6 +93,7 @@ void COwnerDrawButton::mousePressEvent(QMouseEvent* event)
         }
         m_bPressed = true;
         update();
+        NotifyState(false, true);
     }
 }
 
@@ -86,6 +102,7 @@ void COwnerDrawButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         m_bPressed = false;
         update();
+        NotifyState(false, true);
     }
     // The base class emits clicked() and may delete or hide this button; touch nothing after.
     QPushButton::mouseReleaseEvent(event);

@@ -3,7 +3,8 @@
 // The hover and pressed tracking shared by the client's owner-drawn buttons. The click
 // itself, the keyboard (Space, and Enter for a dialog's default button), focus and the
 // accessible name (the caption) are those of QPushButton; subclasses only draw. A button
-// without a caption needs setAccessibleName() (and a tooltip) from its window.
+// without a caption needs setAccessibleName() (or a tooltip) from its window. Assistive tools
+// see the hover and pressed state as drawn (OwnerDrawButtonAccessible).
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
@@ -43,6 +44,7 @@ private:
     void StartHover(bool bLeftDown);
     void EndHover();
     void CheckLeave();
+    void NotifyState(bool bHover, bool bPressed);
 
     bool m_bHover = false;
     bool m_bPressed = false;

@@ -2,9 +2,11 @@
 
 #include "app/QuorvantisClient.h"
 #include "app/widgets/WidgetUi.h"
+#include "contacts/widgets/ContactListAccessible.h"
 #include "core/MessageId.h"
 #include "session/SessionWnd.h"
 #include "shell/widgets/MainDlg.h"
+#include "ui/OwnerDrawButtonAccessible.h"
 
 #include "Packet.h"
 
@@ -52,6 +54,14 @@ void CQuorvantisApp::InitInstance()
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvantis"));
     // The main window may hide in the notification area; only its end ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // Assistive tools: the owner-drawn controls describe themselves, and the desktop's
+    // accessibility bus reaches the bridge only through the guard.
+    COwnerDrawButtonAccessible::Install();
+    CContactListAccessible::Install();
+    if (!m_pAtSpiGuard)
+        m_pAtSpiGuard = std::make_unique<CAtSpiGuard>();
+    m_pAtSpiGuard->TakeOver();
 
     // Every settings file of the program (this store, the banner's keys) lives under the
     // profile folder when one was given, else in the user's configuration folder.

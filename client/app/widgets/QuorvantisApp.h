@@ -6,6 +6,7 @@
 // gone. There is no check for a second running copy.
 
 #include "app/CommandLine.h"
+#include "app/widgets/AtSpiGuard.h"
 #include "app/widgets/DesktopBrowserLauncher.h"
 #include "app/widgets/DesktopIdleSampler.h"
 #include "app/widgets/DesktopNotifier.h"
@@ -78,6 +79,7 @@ private:
     QTimer m_timerKeyringNotice;
     QPointer<QMessageBox> m_pKeyringNotice;
     CDesktopIdleSampler m_idleSampler;
+    std::unique_ptr<CAtSpiGuard> m_pAtSpiGuard;
     CSystemClock m_clock;
     // Declared in the order they must go: the core object outlives the screen.
     std::unique_ptr<CQuorvantisClient> m_pClient;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -170,6 +171,8 @@ void CConferenceDlg::BuildFormatBar()
     m_pFontBox->setEditable(true);
     m_pFontBox->setInsertPolicy(QComboBox::NoInsert);
     m_pFontBox->setAccessibleName(tr("Font"));
+    if (m_pFontBox->lineEdit())
+        m_pFontBox->lineEdit()->setAccessibleName(tr("Font")); // the typing field of the box
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
     m_pFontBox->addItems(families);

@@ -16,6 +16,7 @@ CAwayConfirmDlg::CAwayConfirmDlg(QWidget* owner) : CBaseDlg(owner)
     m_pLabel->setTextFormat(Qt::PlainText); // nicknames come from other users
     m_pMessage = new QPlainTextEdit(this);
     ShowAsReadOnlyText(m_pMessage);
+    m_pMessage->setAccessibleName(tr("Away message"));
     m_pMessage->setMinimumHeight(80);
     auto* question = new QLabel(tr("Do you still want to send a message?"), this);
     m_pYes = new QPushButton(tr("Yes"), this);

@@ -67,6 +67,8 @@ CContactListCtrl::CContactListCtrl(CContactList* model, CContactCommands* comman
     connect(&m_timerTooltip, &QTimer::timeout, this, &CContactListCtrl::OnTooltipTick);
 
     connect(m_pModel, &CContactList::entriesChanged, this, &CContactListCtrl::RepaintEntries);
+    connect(m_pModel, &CContactList::entriesChanged, this,
+            &CContactListCtrl::NotifyAccessibleEntries);
     connect(m_pModel, &CContactList::groupChanged, this, &CContactListCtrl::RepaintGroup);
     connect(m_pModel, &CContactList::layoutChanged, this, &CContactListCtrl::ScheduleLayout);
     connect(m_pModel, &CContactList::stateChanged, this, [this] {
@@ -298,6 +300,7 @@ void CContactListCtrl::Relayout()
     if (m_keyHover.IsSet() && !GroupOf(m_keyHover))
         ClearPointerState();
     update();
+    NotifyAccessibleLayout();
 }
 
 void CContactListCtrl::UpdateControls()
@@ -548,6 +551,7 @@ void CContactListCtrl::focusInEvent(QFocusEvent* event)
         m_keyCurrent = row != items.end() ? *row : items.isEmpty() ? ItemKey() : items.first();
     }
     RepaintItem(m_keyCurrent);
+    NotifyAccessibleCurrent();
 }
 
 void CContactListCtrl::focusOutEvent(QFocusEvent* event)

@@ -100,6 +100,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class CContactListAccessible;
+    friend class CContactItemAccessible;
+
     // What lies under a point of the pane.
     struct Hit
     {
@@ -153,6 +156,11 @@ private:
     QColor ResolveColour(ContactListLayout::TextColour colour) const;
     void PaintGroup(QPainter& p, const ContactListLayout::GroupPlacement& group, const QRect& clip);
     void PaintRow(QPainter& p, const ContactEntry& entry, const QRect& rect);
+    // Tell assistive tools of the keyboard's item, a contact's changed lines, a new layout
+    // (in ContactListAccessible.cpp).
+    void NotifyAccessibleCurrent();
+    void NotifyAccessibleEntries(const QString& email);
+    void NotifyAccessibleLayout();
 
     CContactList* m_pModel = nullptr;
     CContactCommands* m_pCommands = nullptr;

@@ -187,6 +187,7 @@ void CContactListCtrl::mousePressEvent(QMouseEvent* event)
     if (!(key == m_keyCurrent)) {
         RepaintItem(std::exchange(m_keyCurrent, key));
         RepaintItem(key);
+        NotifyAccessibleCurrent();
     }
     m_timerTooltip.stop();
     HideTip();
@@ -359,6 +360,7 @@ void CContactListCtrl::SetCurrent(const ItemKey& key)
             m_pScrollBar->setValue(std::clamp(target, 0, m_pScrollBar->maximum()));
     }
     RepaintItem(key);
+    NotifyAccessibleCurrent();
 }
 
 void CContactListCtrl::keyPressEvent(QKeyEvent* event)

@@ -33,6 +33,8 @@ CLoginDlg::CLoginDlg(const CSettingsStore& settings, QWidget* parent)
     m_pEmail->setEditable(true);
     m_pEmail->setInsertPolicy(QComboBox::NoInsert);
     m_pEmail->setMinimumWidth(220);
+    // The label names the box; its typing field needs the same name of its own.
+    m_pEmail->lineEdit()->setAccessibleName(tr("Email"));
     m_pPassword = new QLineEdit(this);
     m_pPassword->setEchoMode(QLineEdit::Password);
     form->addRow(tr("&Email:"), m_pEmail);

@@ -1,6 +1,8 @@
 // Every window from the keyboard alone: Tab walks every enabled control once, in reading
 // order, and comes back to where it started; Shift+Tab walks the same way back; each dialog
 // has the default button a user expects; Tab in a message field moves on instead of typing.
+// And every window to assistive tools: nothing focusable in its accessibility tree is
+// without a name.
 
 #include "MessagingWindowsWire.h"
 #include "app/QuorvantisClient.h"
@@ -15,6 +17,7 @@
 #include "conference/widgets/CreateConferenceDlg.h"
 #include "conference/widgets/PickNamesDlg.h"
 
+#include "contacts/widgets/ContactListAccessible.h"
 #include "contacts/widgets/ContactListCtrl.h"
 #include "contacts/widgets/AlertDlg.h"
 #include "contacts/widgets/AwayConfirmDlg.h"
@@ -35,8 +38,10 @@
 #include "shell/widgets/MainDlg.h"
 #include "shell/widgets/NewUserDlg.h"
 #include "shell/widgets/WelcomeDlg.h"
+#include "ui/OwnerDrawButtonAccessible.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -296,6 +301,24 @@ QStringList Names(const QList<QWidget*>& widgets)
     return names;
 }
 
+// Every focusable object of an accessibility tree that has no name, as "Role (class)".
+void Unnamed(QAccessibleInterface* iface, QStringList& found, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 30)
+        return;
+    const QAccessible::State state = iface->state();
+    if (state.focusable && !state.invisible && iface->text(QAccessible::Name).trimmed().isEmpty()) {
+        QObject* object = iface->object();
+        found << QStringLiteral("%1 (%2)").arg(
+            QString::fromLatin1(QAccessible::staticMetaObject.enumerator(
+                QAccessible::staticMetaObject.indexOfEnumerator("Role"))
+                .valueToKey(iface->role())),
+            object ? QString::fromLatin1(object->metaObject()->className()) : QString());
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        Unnamed(iface->child(i), found, depth + 1);
+}
+
 } // namespace
 
 class TestKeyboardFocus : public QObject
@@ -306,6 +329,8 @@ private slots:
     void tabReachesEveryControl_data();
     void tabReachesEveryControl();
     void composerAsksBeforeEscapeDropsText();
+    void everyFocusableControlHasAName_data();
+    void everyFocusableControlHasAName();
 };
 
 void TestKeyboardFocus::tabReachesEveryControl_data()
@@ -458,6 +483,36 @@ void TestKeyboardFocus::composerAsksBeforeEscapeDropsText()
     escapeAnswering(QMessageBox::Yes);
     QTRY_VERIFY(composer.isNull());
     QCOMPARE(asked, QStringList(2, QStringLiteral("Discard the message you are writing?")));
+}
+
+void TestKeyboardFocus::everyFocusableControlHasAName_data()
+{
+    tabReachesEveryControl_data(); // the same windows
+}
+
+void TestKeyboardFocus::everyFocusableControlHasAName()
+{
+    QFETCH(QString, window);
+    COwnerDrawButtonAccessible::Install();
+    CContactListAccessible::Install();
+    Desktop d;
+    QVERIFY(d.SignOn());
+    QWidget* w = d.Open(window);
+    QVERIFY(w);
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(tree);
+    QVERIFY(!tree->text(QAccessible::Name).isEmpty()); // the window's title
+    QStringList unnamed;
+    Unnamed(tree, unnamed);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+    if (d.main) {
+        // The contact list's own items are part of the walk: the group and its contact.
+        QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(d.main->Pane());
+        QVERIFY(pane->childCount() > 0);
+        QAccessibleInterface* group = pane->child(0);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Friends"));
+        QCOMPARE(group->child(0)->text(QAccessible::Name), QStringLiteral("Bob"));
+    }
 }
 
 QTEST_MAIN(TestKeyboardFocus)

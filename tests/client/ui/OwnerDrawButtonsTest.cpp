@@ -3,7 +3,10 @@
 #include "ui/IconButton.h"
 #include "ui/IconTextButton.h"
 #include "ui/ImageButton.h"
+#include "ui/OwnerDrawButtonAccessible.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCursor>
 #include <QDir>
 #include <QImage>
@@ -75,6 +78,47 @@ private:
     }
 
 private slots:
+    // Assistive tools read the caption and the state as drawn, and can press the button.
+    void accessibleStateIsWhatIsDrawn_data() { AddButtonKinds(); }
+    void accessibleStateIsWhatIsDrawn()
+    {
+        QFETCH(ButtonFactory, factory);
+        COwnerDrawButtonAccessible::Install();
+        Stage stage = Make(factory);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(stage.button);
+        QVERIFY(dynamic_cast<COwnerDrawButtonAccessible*>(iface));
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), stage.button->text());
+        QVERIFY(!iface->state().hotTracked && !iface->state().pressed);
+
+        QTest::mouseMove(stage.button, QPoint(30, 15));
+        QVERIFY(iface->state().hotTracked);
+        QTest::mousePress(stage.button, Qt::LeftButton, {}, QPoint(30, 15));
+        QVERIFY(iface->state().pressed);
+        QTest::mouseRelease(stage.button, Qt::LeftButton, {}, QPoint(30, 15));
+        QVERIFY(!iface->state().pressed);
+
+        const QSignalSpy clicked(stage.button, &QPushButton::clicked);
+        QVERIFY(iface->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 1);
+        stage.button->setEnabled(false);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 1);
+
+        // A picture-only button is named by its tooltip; a checkable one says whether it is on.
+        stage.button->setText(QString());
+        stage.button->setToolTip(QStringLiteral("Send the message"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Send the message"));
+        stage.button->setAccessibleName(QStringLiteral("Send"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Send"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Send the message"));
+        stage.button->setCheckable(true);
+        stage.button->setChecked(true);
+        QVERIFY(iface->state().checkable && iface->state().checked);
+    }
+
     void hoverFollowsThePointer_data() { AddButtonKinds(); }
     void hoverFollowsThePointer()
     {
