@@ -35,10 +35,15 @@ TextLook CIconButton::CaptionLookFor(const QPalette& palette, const QColor& back
                                      bool bPressed, bool bEnabled)
 {
     const QColor background = bPressed ? palette.color(QPalette::Dark) : backdrop;
-    QColor text = bHover ? QColor(kHoverCaption) : QColor(kCaption);
     if (!bEnabled)
-        text = palette.color(QPalette::Disabled, QPalette::WindowText);
-    return {ReadableColour::On(text, background), background};
+        return {
+            ReadableColour::On(palette.color(QPalette::Disabled, QPalette::WindowText), background),
+            background};
+    if (bHover)
+        return {ReadableColour::On(QColor(kHoverCaption), background), background};
+    return {ReadableColour::OrText(QColor(kCaption), background,
+                                   palette.color(QPalette::Active, QPalette::WindowText)),
+            background};
 }
 
 QSize CIconButton::sizeHint() const

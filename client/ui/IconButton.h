@@ -27,9 +27,9 @@ public:
     const QIcon& NormalIcon() const { return m_iconNormal; }
     const QIcon& OverIcon() const { return m_iconOver; }
 
-    // What the caption is drawn in: red while hovered, black otherwise, the palette's grey
-    // when disabled; each kept readable on what it is drawn on (the backdrop, or the shadow
-    // fill while pressed).
+    // What the caption is drawn in: red while hovered, black otherwise (the theme's text
+    // colour where black does not show), the palette's grey when disabled; each kept
+    // readable on what it is drawn on (the backdrop, or the shadow fill while pressed).
     static TextLook CaptionLookFor(const QPalette& palette, const QColor& backdrop, bool bHover,
                                    bool bPressed, bool bEnabled);
 

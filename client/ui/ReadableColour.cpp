@@ -61,6 +61,11 @@ QColor On(const QColor& wanted, const QColor& background, qreal minimum)
     return ContrastRatio(result, background) >= minimum ? result : Mix(from, target, 1.0);
 }
 
+QColor OrText(const QColor& wanted, const QColor& background, const QColor& text)
+{
+    return ContrastRatio(wanted, background) >= kMinContrast ? wanted : On(text, background);
+}
+
 QPalette WithBase(QPalette palette, const QColor& background)
 {
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -34,6 +34,10 @@ qreal ContrastRatio(const QColor& a, const QColor& b);
 // The wanted colour when it reaches the floor on the background, else the least mix of it
 // with white or black (whichever contrasts more with the background) that does. Alpha is kept.
 QColor On(const QColor& wanted, const QColor& background, qreal minimum = kMinContrast);
+// For a colour that stands for plain text (the black of captions and of the conference input):
+// the wanted colour when it reaches the floor, else the theme's text colour, made readable.
+// A black merely lightened to the floor would read as grey, that is, as disabled.
+QColor OrText(const QColor& wanted, const QColor& background, const QColor& text);
 
 // A copy of the palette whose Base is the given background, with the text colours drawn on
 // Base (Text, and the disabled Text) made readable on it.

@@ -380,7 +380,7 @@ void CConferenceDlg::OnCaretFormat(bool bBold, bool bItalic, bool bUnderline, co
 void CConferenceDlg::ResetInputFormat()
 {
     // After a send: the face of the font box, the size of the size box, the three buttons'
-    // states, black (or what stands for black on a dark input box).
+    // states, black (the input's text colour where black does not show).
     QFont base(kArial);
     base.setPointSize(10);
     m_pInput->document()->setDefaultFont(base);
@@ -391,8 +391,9 @@ void CConferenceDlg::ResetInputFormat()
     f.setFontWeight(m_formatStates[kBold] ? QFont::Bold : QFont::Normal);
     f.setFontItalic(m_formatStates[kItalic]);
     f.setFontUnderline(m_formatStates[kUnderline]);
-    f.setForeground(
-        ReadableColour::On(QColor(Qt::black), m_pInput->palette().color(QPalette::Base)));
+    const QPalette& input = m_pInput->palette();
+    f.setForeground(ReadableColour::OrText(QColor(Qt::black), input.color(QPalette::Base),
+                                           input.color(QPalette::Text)));
     m_pInput->setCurrentCharFormat(f);
 }
 

@@ -122,6 +122,11 @@ private slots:
                                                                     c.palette.color(role), hover,
                                                                     pressed, enabled));
             }
+            // A black caption on the dark face is drawn in the theme's text colour, not in a
+            // grey that would look disabled.
+            if (!c.chosen)
+                QCOMPARE(CIconButton::CaptionLookFor(c.palette, backdrop, false, false, true).text,
+                         c.palette.color(QPalette::WindowText));
             QApplication::setPalette(c.palette);
             CIconMenu menu;
             for (int state = 0; state < 4; ++state)
@@ -249,6 +254,10 @@ private slots:
                                     .arg(colour.g)
                                     .arg(colour.b),
                                 (TextLook{transcript.Resolve(colour), base}));
+
+            // The black of a line without a member is the transcript's text colour.
+            QCOMPARE(transcript.Resolve(ChatColour::FromRgb(0, 0, 0)),
+                     transcript.palette().color(QPalette::Text));
 
             // A link keeps its colour when the window takes a background of its own.
             QStringList calls;

@@ -97,6 +97,18 @@ private slots:
             QVERIFY(got.blue() > got.red());
     }
 
+    // Black that stands for plain text becomes the theme's text, not a grey that reads as
+    // disabled.
+    void plainTextBlackFallsBackToTheThemesText()
+    {
+        const QColor themeText(239, 240, 241);
+        QCOMPARE(OrText(Qt::black, QColor(49, 54, 59), themeText), themeText);
+        QCOMPARE(OrText(Qt::black, QColor(255, 255, 224), themeText), QColor(Qt::black));
+        // A theme text that does not show either is made readable like any other colour.
+        const QColor got = OrText(Qt::black, QColor(20, 20, 20), QColor(60, 60, 60));
+        QVERIFY(ContrastRatio(got, QColor(20, 20, 20)) >= kMinContrast);
+    }
+
     void withBaseKeepsTheTextReadableOnTheNewBase()
     {
         const QColor lightChosen(250, 245, 200);
