@@ -31,6 +31,21 @@ QSize CIconButton::IconSize(const QRect& area) const
     return QSize(side, side);
 }
 
+TextLook CIconButton::CaptionLookFor(const QPalette& palette, const QColor& backdrop, bool bHover,
+                                     bool bPressed, bool bEnabled)
+{
+    const QColor background = bPressed ? palette.color(QPalette::Dark) : backdrop;
+    if (!bEnabled)
+        return {
+            ReadableColour::On(palette.color(QPalette::Disabled, QPalette::WindowText), background),
+            background};
+    if (bHover)
+        return {ReadableColour::On(QColor(kHoverCaption), background), background};
+    return {ReadableColour::OrText(QColor(kCaption), background,
+                                   palette.color(QPalette::Active, QPalette::WindowText)),
+            background};
+}
+
 QSize CIconButton::sizeHint() const
 {
     const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
@@ -47,11 +62,12 @@ void CIconButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const bool bHover = IsHover();
     const bool bPressed = IsPressed();
+    const TextLook look = CaptionLookFor(palette(), Backdrop(), bHover, bPressed, isEnabled());
 
     if (bHover || bPressed) {
         const QRect frame = rect().adjusted(0, 0, -1, -1);
         if (bPressed) {
-            painter.fillRect(rect(), palette().color(QPalette::Dark));
+            painter.fillRect(rect(), look.background);
         }
         painter.setPen(QColor(kHoverFrame));
         painter.drawRect(frame);
@@ -103,11 +119,7 @@ void CIconButton::paintEvent(QPaintEvent*)
     }
 
     if (!caption.isEmpty()) {
-        QColor colour = bHover ? QColor(kHoverCaption) : QColor(kCaption);
-        if (!isEnabled()) {
-            colour = palette().color(QPalette::Disabled, QPalette::WindowText);
-        }
-        painter.setPen(colour);
+        painter.setPen(look.text);
         painter.drawText(
             captionRect,
             int(captionAlign | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic),

@@ -6,6 +6,7 @@
 
 #include "ui/IconStore.h"
 #include "ui/OwnerDrawButton.h"
+#include "ui/ReadableColour.h"
 
 #include <QIcon>
 
@@ -25,6 +26,12 @@ public:
     bool IsIconLeft() const { return m_bIconLeft; }
     const QIcon& NormalIcon() const { return m_iconNormal; }
     const QIcon& OverIcon() const { return m_iconOver; }
+
+    // What the caption is drawn in: red while hovered, black otherwise (the theme's text
+    // colour where black does not show), the palette's grey when disabled; each kept
+    // readable on what it is drawn on (the backdrop, or the shadow fill while pressed).
+    static TextLook CaptionLookFor(const QPalette& palette, const QColor& backdrop, bool bHover,
+                                   bool bPressed, bool bEnabled);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

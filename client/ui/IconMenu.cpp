@@ -146,15 +146,24 @@ QSize CIconMenu::MeasureItem(const QStyleOptionMenuItem& option) const
     return QSize(width, qMax(m_nMenuHeight + 1, m_sizeIcon.height()));
 }
 
+TextLook CIconMenu::ItemLook(bool bSelected, bool bEnabled) const
+{
+    const QColor fill = bSelected ? m_crHighlight : m_crBackground;
+    const QColor text = !bEnabled ? m_crGreyText : bSelected ? m_crHighlightText : m_crText;
+    return {ReadableColour::On(text, fill), fill};
+}
+
 void CIconMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& option) const
 {
     const QRect r = option.rect;
     const bool bSelected = option.state & QStyle::State_Selected;
     const bool bEnabled = option.state & QStyle::State_Enabled;
 
+    const TextLook look = ItemLook(bSelected, bEnabled);
+
     painter.save();
     if (bSelected) {
-        painter.fillRect(r, m_crHighlight);
+        painter.fillRect(r, look.background);
         // Raised frame: light on the top and left, shadow on the bottom and right.
         painter.setPen(m_crLight);
         painter.drawLine(r.topLeft(), r.topRight());
@@ -163,7 +172,7 @@ void CIconMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& option) 
         painter.drawLine(r.bottomLeft(), r.bottomRight());
         painter.drawLine(r.topRight(), r.bottomRight());
     } else {
-        painter.fillRect(r, m_crBackground);
+        painter.fillRect(r, look.background);
     }
 
     const QRect iconRect(r.left(), r.top() + (r.height() - m_sizeIcon.height()) / 2,
@@ -185,16 +194,12 @@ void CIconMenu::DrawItem(QPainter& painter, const QStyleOptionMenuItem& option) 
         tick.lineTo(box.left() + box.width() * 0.4, box.bottom());
         tick.lineTo(box.right(), box.top());
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(bEnabled ? (bSelected ? m_crHighlightText : m_crText) : m_crGreyText,
-                            1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(look.text, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(tick);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
 
-    QColor colour = bSelected ? m_crHighlightText : m_crText;
-    if (!bEnabled) {
-        colour = m_crGreyText;
-    }
+    const QColor colour = look.text;
     painter.setPen(colour);
     painter.setFont(m_font);
     const QRect textRect = r.adjusted(m_sizeIcon.width() + 4, 0, -4, 0);

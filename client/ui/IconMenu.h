@@ -5,6 +5,7 @@
 // Keyboard navigation, mnemonics, check marks and disabled items behave as in any QMenu.
 
 #include "ui/IconStore.h"
+#include "ui/ReadableColour.h"
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
@@ -41,6 +42,9 @@ public:
     void DrawItem(QPainter& painter, const QStyleOptionMenuItem& option) const;
 
     int MenuHeight() const { return m_nMenuHeight; }
+    // An item's text colour and its fill: the highlight's when selected, the menu's otherwise,
+    // the grey text when disabled, the text kept readable on the fill.
+    TextLook ItemLook(bool bSelected, bool bEnabled) const;
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;

@@ -43,6 +43,17 @@ void CIconTextButton::SetLayoutMode(int nMode)
     update();
 }
 
+TextLook CIconTextButton::CaptionLookFor(const QPalette& palette, const QColor& backdrop,
+                                         const QColor& caption, bool bHover, bool bPressed,
+                                         bool bEnabled)
+{
+    const QColor background = bPressed ? palette.color(QPalette::Dark) : backdrop;
+    QColor text = bHover ? QColor(kHoverCaption) : caption;
+    if (!bEnabled)
+        text = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    return {ReadableColour::On(text, background), background};
+}
+
 QSize CIconTextButton::sizeHint() const
 {
     const QFontMetrics metrics(m_fontCaption);
@@ -57,9 +68,11 @@ void CIconTextButton::paintEvent(QPaintEvent*)
     const bool bHover = IsHover();
     const bool bPressed = IsPressed();
     const QRect frame = rect().adjusted(0, 0, -1, -1);
+    const TextLook look =
+        CaptionLookFor(palette(), Backdrop(), m_crCaption, bHover, bPressed, isEnabled());
     if (bPressed) {
-        painter.fillRect(rect(), palette().color(QPalette::Dark));
-        painter.setPen(palette().color(QPalette::Dark));
+        painter.fillRect(rect(), look.background);
+        painter.setPen(look.background);
         painter.drawRect(frame);
     } else if (bHover) {
         painter.setPen(palette().color(QPalette::Window));
@@ -93,11 +106,7 @@ void CIconTextButton::paintEvent(QPaintEvent*)
                    isEnabled() ? QIcon::Normal : QIcon::Disabled);
     }
     if (!caption.isEmpty()) {
-        QColor colour = bHover ? QColor(kHoverCaption) : m_crCaption;
-        if (!isEnabled()) {
-            colour = palette().color(QPalette::Disabled, QPalette::ButtonText);
-        }
-        painter.setPen(colour);
+        painter.setPen(look.text);
         painter.setFont(m_fontCaption);
         const QRect captionRect(captionLeft, area.top(), captionWidth, area.height());
         painter.drawText(

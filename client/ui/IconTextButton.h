@@ -6,6 +6,7 @@
 
 #include "ui/IconStore.h"
 #include "ui/OwnerDrawButton.h"
+#include "ui/ReadableColour.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,6 +35,13 @@ public:
 
     int LayoutMode() const { return m_nLayout; }
     QColor CaptionColour() const { return m_crCaption; }
+
+    // What the caption is drawn in: red while hovered, else the caption colour, the palette's
+    // grey when disabled; each kept readable on what it is drawn on (the backdrop, or the
+    // shadow fill while pressed).
+    static TextLook CaptionLookFor(const QPalette& palette, const QColor& backdrop,
+                                   const QColor& caption, bool bHover, bool bPressed,
+                                   bool bEnabled);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

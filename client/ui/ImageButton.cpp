@@ -7,16 +7,16 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
-QPixmap ReadPicture(const QString& strName, const QSize& size)
+QPixmap ReadPicture(const QString& file, const QSize& size, qreal ratio)
 {
-    const QString file = CImageButton::ResolveImageFile(strName);
     if (file.isEmpty()) {
         return {};
     }
     QImageReader reader(file);
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     // Scalable pictures are rendered at the size they are drawn at, so they stay sharp.
     if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
         reader.setScaledSize(size * ratio);
@@ -54,18 +54,29 @@ bool CImageButton::SetImages(const QString& strNormal, const QString& strPressed
                              const QString& strOver, int nWidth, int nHeight)
 {
     m_size = QSize(nWidth, nHeight);
-    m_pixNormal = ReadPicture(strNormal, m_size);
-    m_pixPressed = ReadPicture(strPressed, m_size);
-    m_pixOver = ReadPicture(strOver, m_size);
+    m_files = {ResolveImageFile(strNormal), ResolveImageFile(strPressed),
+               ResolveImageFile(strOver)};
+    ReadPictures(qApp ? qApp->devicePixelRatio() : 1.0);
     updateGeometry();
     update();
-    return !m_pixNormal.isNull() && !m_pixPressed.isNull() && !m_pixOver.isNull();
+    return std::none_of(m_pictures.begin(), m_pictures.end(),
+                        [](const QPixmap& picture) { return picture.isNull(); });
+}
+
+void CImageButton::ReadPictures(qreal ratio)
+{
+    m_ratio = ratio;
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        m_pictures[i] = ReadPicture(m_files[i], m_size, ratio);
 }
 
 void CImageButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QPixmap& picture = IsPressed() ? m_pixPressed : IsHover() ? m_pixOver : m_pixNormal;
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (!qFuzzyCompare(ratio, m_ratio))
+        ReadPictures(ratio);
+    const QPixmap& picture = m_pictures[IsPressed() ? Pressed : IsHover() ? Over : Normal];
     if (!isEnabled()) {
         painter.setOpacity(0.4);
     }

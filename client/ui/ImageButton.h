@@ -7,6 +7,8 @@
 
 #include <QPixmap>
 
+#include <array>
+
 class CImageButton : public COwnerDrawButton
 {
     Q_OBJECT
@@ -31,8 +33,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_pixNormal;
-    QPixmap m_pixPressed;
-    QPixmap m_pixOver;
+    enum Picture
+    {
+        Normal,
+        Pressed,
+        Over
+    };
+    // Reads the pictures again for a pixel ratio, once per change of ratio: a scalable
+    // picture is rendered at the pixels it covers, so it stays sharp on any screen.
+    void ReadPictures(qreal ratio);
+
+    std::array<QString, 3> m_files;
+    std::array<QPixmap, 3> m_pictures;
+    qreal m_ratio = 0;
     QSize m_size{32, 32};
 };

@@ -16,6 +16,20 @@ COwnerDrawButton::COwnerDrawButton(const QString& strCaption, QWidget* parent)
     connect(&m_timerLeave, &QTimer::timeout, this, &COwnerDrawButton::CheckLeave);
 }
 
+void COwnerDrawButton::SetBackdrop(std::optional<QColor> colour)
+{
+    m_crBackdrop = colour;
+    update();
+}
+
+QColor COwnerDrawButton::Backdrop() const
+{
+    if (m_crBackdrop)
+        return *m_crBackdrop;
+    const QWidget* under = parentWidget() ? parentWidget() : this;
+    return under->palette().color(under->backgroundRole());
+}
+
 void COwnerDrawButton::StartHover(bool bLeftDown)
 {
     if (m_bHover || !isEnabled()) {

@@ -8,8 +8,11 @@
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
+#include <QColor>
 #include <QPushButton>
 #include <QTimer>
+
+#include <optional>
 
 class COwnerDrawButton : public QPushButton
 {
@@ -22,6 +25,12 @@ public:
     bool IsHover() const { return m_bHover; }
     // Pressed as drawn: by the left mouse button over the button, or by the keyboard.
     bool IsPressed() const { return m_bPressed || isDown(); }
+
+    // The colour the button is drawn over, which its caption must stand out from: the one set,
+    // else the background of the widget it sits on (these buttons paint no background of
+    // their own). A parent that paints a colour of its own, not its palette's, sets it.
+    void SetBackdrop(std::optional<QColor> colour);
+    QColor Backdrop() const;
 
     // How often a hovered button checks that the pointer is still over it (ms).
     static constexpr int kLeaveCheckMs = 100;
@@ -46,6 +55,7 @@ private:
     void CheckLeave();
     void NotifyState(bool bHover, bool bPressed);
 
+    std::optional<QColor> m_crBackdrop;
     bool m_bHover = false;
     bool m_bPressed = false;
     QTimer m_timerLeave; // the 100 ms leave check

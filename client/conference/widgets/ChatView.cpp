@@ -1,5 +1,7 @@
 #include "conference/widgets/ChatView.h"
 
+#include "ui/ReadableColour.h"
+
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -22,15 +24,24 @@ CChatView::CChatView(QWidget* parent) : QTextEdit(parent)
 
 QColor CChatView::Resolve(ChatColour colour) const
 {
+    const QColor base = palette().color(QPalette::Active, QPalette::Base);
+    const QColor text = palette().color(QPalette::Active, QPalette::Text);
+    QColor wanted(colour.r, colour.g, colour.b);
     switch (colour.m_role) {
     case ChatColour::Role::WindowText:
-        return palette().color(QPalette::Active, QPalette::Text);
+        wanted = text;
+        break;
     case ChatColour::Role::GrayText:
-        return palette().color(QPalette::Disabled, QPalette::Text);
+        wanted = palette().color(QPalette::Disabled, QPalette::Text);
+        break;
     case ChatColour::Role::Rgb:
+        // Black is the text colour of a line without a member.
+        if (wanted == Qt::black)
+            return ReadableColour::OrText(wanted, base, text);
         break;
     }
-    return QColor(colour.r, colour.g, colour.b);
+    // A member's colour still names the member on a dark transcript, only lighter.
+    return ReadableColour::On(wanted, base);
 }
 
 QTextCharFormat CChatView::CharFormatOf(const ChatCharFormat& format) const

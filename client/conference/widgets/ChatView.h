@@ -29,6 +29,7 @@ public:
 
     bool IsFollowing() const { return m_bFollow; }
     QTextCharFormat CharFormatOf(const ChatCharFormat& format) const;
+    // The colour a text is drawn in, kept readable on the transcript's background.
     QColor Resolve(ChatColour colour) const;
 
 private:

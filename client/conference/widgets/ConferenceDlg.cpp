@@ -10,6 +10,7 @@
 #include "core/SettingsStore.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
+#include "ui/ReadableColour.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -382,7 +383,7 @@ void CConferenceDlg::OnCaretFormat(bool bBold, bool bItalic, bool bUnderline, co
 void CConferenceDlg::ResetInputFormat()
 {
     // After a send: the face of the font box, the size of the size box, the three buttons'
-    // states, black.
+    // states, black (the input's text colour where black does not show).
     QFont base(kArial);
     base.setPointSize(10);
     m_pInput->document()->setDefaultFont(base);
@@ -393,7 +394,9 @@ void CConferenceDlg::ResetInputFormat()
     f.setFontWeight(m_formatStates[kBold] ? QFont::Bold : QFont::Normal);
     f.setFontItalic(m_formatStates[kItalic]);
     f.setFontUnderline(m_formatStates[kUnderline]);
-    f.setForeground(QColor(Qt::black));
+    const QPalette& input = m_pInput->palette();
+    f.setForeground(ReadableColour::OrText(QColor(Qt::black), input.color(QPalette::Base),
+                                           input.color(QPalette::Text)));
     m_pInput->setCurrentCharFormat(f);
 }
 
@@ -496,11 +499,8 @@ void CConferenceDlg::BringToForeground()
 void CConferenceDlg::EndConference()
 {
     const QColor face = palette().color(QPalette::Button);
-    for (QWidget* box : {static_cast<QWidget*>(m_pInput), static_cast<QWidget*>(m_pTranscript)}) {
-        QPalette p = box->palette();
-        p.setColor(QPalette::Base, face);
-        box->setPalette(p);
-    }
+    for (QWidget* box : {static_cast<QWidget*>(m_pInput), static_cast<QWidget*>(m_pTranscript)})
+        box->setPalette(ReadableColour::WithBase(box->palette(), face));
     {
         const QSignalBlocker quiet(m_pInput);
         m_pInput->clear();

@@ -34,6 +34,13 @@ QFont ToQFont(const FontStyle& style)
     return font;
 }
 
+// The picture at its logical size, rendered for the pixel ratio of what is painted on, so it
+// stays sharp on a high-density screen.
+void DrawIcon(QPainter& p, IconId icon, const QPoint& at)
+{
+    CIconStore::Icon(icon).paint(&p, QRect(at, QSize(kIconSize, kIconSize)));
+}
+
 QFont ButtonFont()
 {
     QFont font(DefaultFontFamily());
@@ -185,6 +192,10 @@ void CContactListCtrl::UpdateOfferedButtons()
 void CContactListCtrl::SetBackgroundColour(std::optional<QColor> colour)
 {
     m_crBackground = colour;
+    // The bottom controls are drawn over the pane's own colour, not over its palette's.
+    m_pSwitch->SetBackdrop(colour);
+    for (CIconButton* button : {m_pConference, m_pFind, m_pAdd})
+        button->SetBackdrop(colour);
     update();
 }
 
@@ -441,6 +452,12 @@ QColor CContactListCtrl::ResolveColour(TextColour colour) const
     return palette().color(QPalette::WindowText);
 }
 
+TextLook CContactListCtrl::TextLookOf(TextColour colour) const
+{
+    const QColor background = BackgroundColour();
+    return {ReadableColour::On(ResolveColour(colour), background), background};
+}
+
 void CContactListCtrl::paintEvent(QPaintEvent* event)
 {
     EnsureLayout();
@@ -450,7 +467,7 @@ void CContactListCtrl::paintEvent(QPaintEvent* event)
     const QRect client = ClientRect();
     if (m_layout.m_bShowPrompt) {
         p.setFont(ListFont(ListFont::ItalicUnderline));
-        p.setPen(palette().color(QPalette::Highlight));
+        p.setPen(TextLookOf(TextColour::Highlight).text);
         p.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, SignOnPrompt());
     } else {
         const QRect rule = PlaceBottomControls(client).m_rectRule;
@@ -481,10 +498,9 @@ void CContactListCtrl::PaintGroup(QPainter& p, const GroupPlacement& placed, con
     const QRect header(placed.m_rect.x(), placed.m_rect.y(), placed.m_rect.width(), m_nRowHeight);
     if (header.intersects(clip)) {
         const IconId icon = group.m_bExpanded ? IconId::GroupExpanded : IconId::GroupCollapsed;
-        p.drawPixmap(header.x() + kExpandIconX, header.y() + kExpandIconY,
-                     CIconStore::Pixmap(icon, QSize(kIconSize, kIconSize)));
+        DrawIcon(p, icon, QPoint(header.x() + kExpandIconX, header.y() + kExpandIconY));
         p.setFont(ListFont(ListFont::Bold));
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(TextLookOf(TextColour::WindowText).text);
         p.drawText(header.adjusted(kIndicatorWidth, 0, 0, 0),
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, group.m_strName);
     }
@@ -508,34 +524,32 @@ void CContactListCtrl::PaintRow(QPainter& p, const ContactEntry& entry, const QR
     const bool isDrop = m_keyDrop.m_strEmail == entry.m_strEmail && EntryOf(m_keyDrop) == &entry;
     const bool pressed = isHover && m_bPressed;
     p.setFont(ListFont(RowFont(entry)));
-    p.setPen(ResolveColour(RowTextColour(entry, isHover || isDrop, pressed)));
+    p.setPen(TextLookOf(RowTextColour(entry, isHover || isDrop, pressed)).text);
     const QRect name = NameRect(rect.width(), rect.height()).translated(rect.topLeft());
     // A contact without a nickname is shown by its address rather than as an empty line.
     const QString& text = entry.m_strNickname.isEmpty() ? entry.m_strEmail : entry.m_strNickname;
     p.drawText(name, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 
-    const QSize icon(kIconSize, kIconSize);
     const QPoint corner = IndicatorRect(rect.height()).translated(rect.topLeft()).topLeft();
     switch (entry.Unread()) {
     case UnreadIndicator::Several:
-        p.drawPixmap(corner, CIconStore::Pixmap(IconId::IndicatorUnread, icon));
-        p.drawPixmap(corner + QPoint(kUnreadShiftX, kUnreadShiftY),
-                     CIconStore::Pixmap(IconId::IndicatorUnread, icon));
+        DrawIcon(p, IconId::IndicatorUnread, corner);
+        DrawIcon(p, IconId::IndicatorUnread, corner + QPoint(kUnreadShiftX, kUnreadShiftY));
         break;
     case UnreadIndicator::One:
-        p.drawPixmap(corner, CIconStore::Pixmap(IconId::IndicatorUnread, icon));
+        DrawIcon(p, IconId::IndicatorUnread, corner);
         break;
     case UnreadIndicator::None:
         break;
     }
     if (entry.IsPending())
-        p.drawPixmap(corner, CIconStore::Pixmap(IconId::IndicatorPending, icon));
+        DrawIcon(p, IconId::IndicatorPending, corner);
     if (entry.m_bFlashOn)
-        p.drawPixmap(corner, CIconStore::Pixmap(IconId::IndicatorAttention, icon));
+        DrawIcon(p, IconId::IndicatorAttention, corner);
     if (entry.IsTyping()) {
         const QRect typing = TypingRect(rect.width(), rect.height()).translated(rect.topLeft());
         p.fillRect(typing, BackgroundColour());
-        p.drawPixmap(typing.topLeft(), CIconStore::Pixmap(IconId::IndicatorTyping, icon));
+        DrawIcon(p, IconId::IndicatorTyping, typing.topLeft());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/ContactListLayout.h"
 #include "contacts/widgets/ListTipWnd.h"
+#include "ui/ReadableColour.h"
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
@@ -52,6 +53,9 @@ public:
     int RowHeight() const { return m_nRowHeight; }
     const QFont& ListFont(ContactListLayout::ListFont font) const;
     QColor BackgroundColour() const;
+    // The colour a text of the pane is drawn in (rows, group names, the sign-on prompt): the
+    // system or fixed colour it stands for, kept readable on the background colour.
+    TextLook TextLookOf(ContactListLayout::TextColour colour) const;
     // The current layout (computed now if stale).
     const ContactListLayout::Layout& CurrentLayout();
     int ScrollPosition() const { return m_nScroll; }

@@ -9,6 +9,7 @@
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "ui/IconButton.h"
+#include "ui/ReadableColour.h"
 #include "core/WindowPlacement.h"
 #include "ui/WindowPlacer.h"
 
@@ -53,11 +54,8 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
     m_pQuoted->setVisible(!data.m_body.m_strQuotedText.isEmpty());
     m_pTime = new QLabel(FormatTimeLabel(data.m_time), this);
     m_pTime->setAlignment(Qt::AlignCenter);
-    if (windows.Background().isValid()) {
-        QPalette palette = m_pView->palette();
-        palette.setColor(QPalette::Base, windows.Background());
-        m_pView->setPalette(palette);
-    }
+    if (windows.Background().isValid())
+        m_pView->setPalette(ReadableColour::WithBase(m_pView->palette(), windows.Background()));
 
     m_listButtons = {
         MakeButton(tr("Conf"), int(IconId::Conference), int(IconId::ConferenceOver)),

@@ -1,6 +1,7 @@
 #include "messaging/widgets/MessageTextView.h"
 
 #include "core/BrowserLauncher.h"
+#include "ui/ReadableColour.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -31,12 +32,24 @@ void CMessageTextView::SetMessage(const QString& text, const QFont& font)
     MarkLinks();
 }
 
+QColor CMessageTextView::LinkColour() const
+{
+    return ReadableColour::On(QColor(Qt::blue), palette().color(QPalette::Base));
+}
+
+void CMessageTextView::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_listLinks.isEmpty())
+        MarkLinks();
+}
+
 void CMessageTextView::MarkLinks()
 {
     const QString text = toPlainText();
     m_listLinks = ::MarkLinks(text);
     QTextCharFormat link;
-    link.setForeground(Qt::blue);
+    link.setForeground(LinkColour());
     link.setFontUnderline(true);
     for (const LinkRange& range : m_listLinks) {
         QTextCursor cursor(document());

@@ -26,6 +26,8 @@ public:
     // Colours the links again and records their ranges.
     void MarkLinks();
     const QList<LinkRange>& Links() const { return m_listLinks; }
+    // Blue, or a lighter blue where the view's background is too dark for it.
+    QColor LinkColour() const;
     // Lines the text takes at a width, wrapped lines counted, up to nAtMost: lines past it
     // are not laid out, so sizing the window costs the same for any length of text.
     int LineCountAt(int nWidth, int nAtMost = std::numeric_limits<int>::max()) const;
@@ -35,6 +37,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A new background takes the links' colour along.
+    void changeEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "core/SettingsStore.h"
 #include "ui/IconButton.h"
 #include "ui/ImageButton.h"
+#include "ui/ReadableColour.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,11 +51,9 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
     m_pMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pMessage->setTabChangesFocus(true);
     m_strLastText = text;
-    if (windows.Background().isValid()) {
-        QPalette palette = m_pMessage->palette();
-        palette.setColor(QPalette::Base, windows.Background());
-        m_pMessage->setPalette(palette);
-    }
+    if (windows.Background().isValid())
+        m_pMessage->setPalette(
+            ReadableColour::WithBase(m_pMessage->palette(), windows.Background()));
     connect(m_pMessage, &QPlainTextEdit::textChanged, this, &CSendMessageDlg::OnTextChanged);
 
     m_pQuoted = new QPlainTextEdit(quotedText, this);

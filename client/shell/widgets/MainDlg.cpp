@@ -26,6 +26,7 @@
 #include "shell/widgets/WelcomeDlg.h"
 #include "ui/IconButton.h"
 #include "ui/IconStore.h"
+#include "ui/ReadableColour.h"
 #include "core/WindowPlacement.h"
 #include "ui/WindowPlacer.h"
 
@@ -113,9 +114,8 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     const auto rgb = m_settings.BackgroundColour();
     m_background =
         rgb ? QColor(rgb->red, rgb->green, rgb->blue) : palette().color(QPalette::Window);
-    QPalette listPalette = m_pStatusBox->view()->palette();
-    listPalette.setColor(QPalette::Base, m_background);
-    m_pStatusBox->view()->setPalette(listPalette);
+    m_pStatusBox->view()->setPalette(
+        ReadableColour::WithBase(m_pStatusBox->view()->palette(), m_background));
 
     BuildMenus();
 

@@ -3,10 +3,17 @@
 // display (Xvfb is enough):
 //   cmake --build build --target shell_screens
 //   QV_BUILD_BIN=build/bin DISPLAY=:99 build/bin/shell_screens docs
+// Two more sets show the client following the desktop's look, named hidpi-* and dark-*: on a
+// screen of pixel ratio 2 the login dialog and the main window signed on, and under a dark
+// desktop palette the main window signed on and a message window (with openbox running):
+//   QT_SCALE_FACTOR=2 QV_BUILD_BIN=build/bin DISPLAY=:99 build/bin/shell_screens docs hidpi
+//   QV_BUILD_BIN=build/bin DISPLAY=:99 build/bin/shell_screens docs dark
 
+#include "DesktopPalettes.h"
 #include "MainDlgFixture.h"
 #include "ServerProcess.h"
 
+#include "messaging/widgets/MessageDlg.h"
 #include "session/SessionWnd.h"
 #include "shell/widgets/LoginDlg.h"
 #include "shell/widgets/NewUserDlg.h"
@@ -22,11 +29,41 @@
 namespace {
 
 QString g_strOut;
+QString g_strSet; // empty for the first-start pictures, else "hidpi" or "dark"
 
-void Save(QWidget* w, const QString& name)
+// Only the pictures of the set asked for; the others' names are those of the first start.
+void Save(QWidget* w, const QString& name, const QStringList& sets = {QString()})
 {
+    if (!sets.contains(g_strSet))
+        return;
     QTest::qWait(200); // let the window system draw once
-    w->grab().save(g_strOut + QLatin1Char('/') + name);
+    const QString prefix = g_strSet.isEmpty() ? QString() : g_strSet + QLatin1Char('-');
+    w->grab().save(g_strOut + QLatin1Char('/') + prefix + name);
+}
+
+// A message from Bob, opening in its own window.
+QWidget* ShowMessage(CMainDlg& main, const QString& to)
+{
+    main.Session().SetPref(LongPref::PopupMessages, 1);
+    auto p = std::make_unique<Packet>();
+    p->AddHeader(to, QStringLiteral("MESSAGE"), QStringLiteral("bob@example.org"));
+    for (const QString& text :
+         {QStringLiteral("m1"), QString(),
+          QStringLiteral("Lunch at the usual place? The menu is on www.example.org/lunch"),
+          QString()})
+        p->AddStringParam(text);
+    main.Session().Dispatch(std::move(p));
+    QWidget* window = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<CMessageDlg*>(w) && w->isVisible())
+                    return (window = w) != nullptr;
+            }
+            return false;
+        },
+        10000);
+    return window;
 }
 
 void ClickOk(QDialog* dlg)
@@ -40,6 +77,11 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     g_strOut = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    g_strSet = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (g_strSet == QLatin1String("dark")) {
+        // As a dark desktop theme hands it to every program.
+        QApplication::setPalette(DarkPalettes().at(1).palette);
+    }
     qunsetenv("http_proxy");
 
     ServerProcess server;
@@ -73,7 +115,7 @@ int main(int argc, char* argv[])
             WhenModal<CLoginDlg>([email](CLoginDlg* login) {
                 login->EmailBox()->setEditText(email);
                 login->PasswordEdit()->setText(QStringLiteral("secret"));
-                Save(login, QStringLiteral("login.png"));
+                Save(login, QStringLiteral("login.png"), {QString(), QStringLiteral("hidpi")});
                 ClickOk(login);
             });
         });
@@ -99,7 +141,14 @@ int main(int argc, char* argv[])
     QTest::qWait(500);
     main.SetStatus(QStringLiteral("Bob logged in. . ."), false, 0);
     QTest::qWait(100);
-    Save(&main, QStringLiteral("main-signed-on.png"));
+    Save(&main, QStringLiteral("main-signed-on.png"),
+         {QString(), QStringLiteral("hidpi"), QStringLiteral("dark")});
+    if (g_strSet == QLatin1String("dark")) {
+        QWidget* message = ShowMessage(main, email);
+        if (!message)
+            return 1;
+        Save(message, QStringLiteral("message-window.png"), {QStringLiteral("dark")});
+    }
     main.Session().SetPref(LongPref::AskBeforeExit, 0);
     main.close();
     return 0;
