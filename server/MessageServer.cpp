@@ -498,7 +498,25 @@ bool CMessageServer::MayRun(CClientConnection& conn)
 
 void CMessageServer::Pump(CClientConnection& conn)
 {
+    if (conn.m_bPumpQueued)
+        return; // it has a turn booked; the others' requests come first
+    QElapsedTimer slice;
+    slice.start();
     while (!conn.IsClosed() && !conn.AuthPending() && (conn.m_fnContinue || conn.HasInput())) {
+        // A burst of costly requests runs in slices, so one connection's share of the server's
+        // time never holds up everybody else's requests for long: the rest waits behind what
+        // has arrived meanwhile.
+        if (slice.nsecsElapsed() >= kPumpSliceNs) {
+            conn.m_bPumpQueued = true;
+            QMetaObject::invokeMethod(
+                &conn,
+                [this, &conn] {
+                    conn.m_bPumpQueued = false;
+                    Pump(conn);
+                },
+                Qt::QueuedConnection);
+            break;
+        }
         if (!MayRun(conn))
             break;
         QElapsedTimer timer;

@@ -77,6 +77,7 @@ public:
     static constexpr int kMaxTurnMs = 5;
     static constexpr int kAcceptPauseMs = 100;
     static constexpr int kMaxWaitingPackets = 1000; // received, not yet handled, per connection
+    static constexpr qint64 kPumpSliceNs = 5'000'000; // one connection's run before the others
     // Descriptors kept free of connections: the database, the web server, the threads, and
     // the accept that takes one more connection before the oldest unsigned one is closed.
     static constexpr long kReservedFiles = 128;

@@ -25,7 +25,7 @@ def sources(first, count):
     return ",".join(f"127.0.{first + i // 250}.{1 + i % 250}" for i in range(count))
 
 
-# name: (extra server options, [programs: (binary, arguments)])
+# name: (extra server options, [programs: (binary, arguments[, seconds to wait first])])
 CASES = {
     "half": ([], [("qvattack", ["half", "--count", "30", "--seconds", "20"])]),
     "idle": ([], [("qvattack", ["idle", "--count", "5000", "--seconds", "40",
@@ -53,7 +53,8 @@ CASES = {
     "guess": ([], [
         ("qvload", ["--users", "200", "--rate", "0", "--seconds", "1", "--threads", "2",
                     "--guessers", "4200", "--prefix", "g"]),
-        ("qvattack", ["probe", "--seconds", "40"]),
+        # The probe starts once qvload's own users are signed on and its guessers go out.
+        ("qvattack", ["probe", "--seconds", "30"], 10),
     ]),
 }
 
@@ -95,7 +96,9 @@ def run(case, args):
     print(f"== {case} (server {' '.join(extra) or 'defaults'}; load average {load})", flush=True)
     started = time.monotonic()
     procs = []
-    for binary, argv in programs:
+    for binary, argv, *delay in programs:
+        if delay:
+            time.sleep(delay[0])
         cmd = [os.path.join(args.bin, binary), "--port", port, "--server-pid", str(server.pid),
                *argv]
         if binary == "qvattack":
