@@ -205,5 +205,6 @@ private:
     QTimer m_pruneTimer; // deletes old log entries a few at a time
     QElapsedTimer m_lastCommit;
     quint64 m_nTurn = 0;
+    quint64 m_nInboxBatch = 0; // input batches from the socket threads handled so far
     QMap<quint64, QList<QPointer<CClientConnection>>> m_mapHeld; // turn -> waiting output
 };

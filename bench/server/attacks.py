@@ -45,6 +45,8 @@ CASES = {
     # Registering 20 000 users needs the cheap hash; the find does not hash.
     "find": (["--pwhash-cost", "min"],
              [("qvattack", ["find", "--users", "20000", "--count", "50", "--seconds", "20"])]),
+    "find5k": (["--pwhash-cost", "min"],
+               [("qvattack", ["find", "--users", "5000", "--count", "200", "--seconds", "10"])]),
     "find50": (["--pwhash-cost", "min"],
                [("qvattack", ["find", "--users", "20000", "--count", "20", "--connections", "50",
                               "--seconds", "30"])]),
