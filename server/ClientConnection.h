@@ -85,6 +85,9 @@ public:
     double m_dWorkBudgetMs = 0;
     qint64 m_nWorkRefilledMs = 0;
     bool m_bWorkTimer = false;
+    bool m_bPumpQueued = false; // its requests go on in a later turn of the event loop
+    quint64 m_nSliceBatch = 0;  // the input batch its current slice of server time began in
+    qint64 m_nSliceNs = 0;      // server time used in that slice
     bool m_bCountedUnsigned = false; // counted among the connections not signed on
 
     // State of the signed-on user; m_strEmail is empty while nobody is signed on.

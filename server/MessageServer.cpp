@@ -270,6 +270,7 @@ bool CMessageServer::event(QEvent* e)
         std::lock_guard lock(m_inboxMutex);
         events.swap(m_inbox);
     }
+    ++m_nInboxBatch;
     for (CIoEvent& ev : events) {
         CClientConnection* conn = m_mapConnections.value(ev.m_nConn);
         if (!conn)
@@ -510,7 +511,27 @@ bool CMessageServer::MayRun(CClientConnection& conn)
 
 void CMessageServer::Pump(CClientConnection& conn)
 {
+    if (conn.m_bPumpQueued)
+        return; // it has a turn booked; the others' requests come first
+    // A burst of costly requests runs in slices, so one connection's share of the server's time
+    // never holds up everybody else's requests for long: the rest waits behind what has arrived
+    // meanwhile. The slice spans the whole batch of input, since a burst arrives as many
+    // packets, each of which calls here.
+    if (conn.m_nSliceBatch != m_nInboxBatch) {
+        conn.m_nSliceBatch = m_nInboxBatch;
+        conn.m_nSliceNs = 0;
+    }
     while (!conn.IsClosed() && !conn.AuthPending() && (conn.m_fnContinue || conn.HasInput())) {
+        if (conn.m_nSliceNs >= kPumpSliceNs) {
+            // On a timer, so the event loop takes new connections and ends the turn first.
+            conn.m_bPumpQueued = true;
+            QTimer::singleShot(1, &conn, [this, &conn] {
+                conn.m_bPumpQueued = false;
+                conn.m_nSliceNs = 0;
+                Pump(conn);
+            });
+            break;
+        }
         if (!MayRun(conn))
             break;
         QElapsedTimer timer;
@@ -526,6 +547,7 @@ void CMessageServer::Pump(CClientConnection& conn)
             OnPacket(conn, conn.TakeInput());
         }
         conn.m_dWorkBudgetMs -= double(timer.nsecsElapsed()) / 1e6;
+        conn.m_nSliceNs += timer.nsecsElapsed();
     }
     if (conn.m_bReadingPaused && conn.InputBytes() <= m_limits.m_nMaxPacketBytes / 2 &&
         conn.InputCount() <= kMaxWaitingPackets / 2)

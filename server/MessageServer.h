@@ -78,6 +78,7 @@ public:
     static constexpr int kMaxTurnMs = 5;
     static constexpr int kAcceptPauseMs = 100;
     static constexpr int kMaxWaitingPackets = 1000; // received, not yet handled, per connection
+    static constexpr qint64 kPumpSliceNs = 5'000'000; // one connection's run before the others
     // Descriptors kept free of connections: the database, the web server, the threads, and
     // the accept that takes one more connection before the oldest unsigned one is closed.
     static constexpr long kReservedFiles = 128;
@@ -204,5 +205,6 @@ private:
     QTimer m_pruneTimer; // deletes old log entries a few at a time
     QElapsedTimer m_lastCommit;
     quint64 m_nTurn = 0;
+    quint64 m_nInboxBatch = 0; // input batches from the socket threads handled so far
     QMap<quint64, QList<QPointer<CClientConnection>>> m_mapHeld; // turn -> waiting output
 };

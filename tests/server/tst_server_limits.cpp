@@ -219,6 +219,50 @@ private Q_SLOTS:
         QVERIFY(reader->roundTrip());
     }
 
+    void aBurstOfCostlyRequestsDoesNotHoldUpOthers()
+    {
+        // A connection with ample work share sends many of the costliest list edits behind its
+        // sign-on, so they are all waiting when its password check ends. Another user asking
+        // something as soon as the first edit is answered is answered while most of the burst
+        // is still to come, not after all of it.
+        QVERIFY(startWith({"--pwhash-cost", "interactive", "--work-burst", "600000",
+                           "--work-rate", "1000", "--burst", "100000"}));
+        auto other = signedOn("other");
+        QVERIFY(other);
+        ServerTestClient busy(freshEmail("busy"));
+        QVERIFY(busy.connectTo(port()));
+        QCOMPARE(busy.registerUser(QStringLiteral("busy"), password()), QStringLiteral("OK"));
+        Packet announce;
+        announce.AddHeader(kServer, QStringLiteral("NETANNOUNCE"), busy.email());
+        announce.AddStringParam(password());
+        QByteArray wire;
+        announce.MakeBuffer(wire);
+        constexpr int kEdits = 60;
+        for (int e = 0; e < kEdits; ++e) {
+            Packet edit;
+            edit.AddHeader(kServer, QStringLiteral("NEWLONGPREFS"), busy.email());
+            for (int i = 0; i < 500; ++i) {
+                edit.AddStringParam(QStringLiteral("pref %1 %2").arg(e).arg(i));
+                edit.AddLongParam(i);
+            }
+            QByteArray one;
+            edit.MakeBuffer(one);
+            wire += one;
+        }
+        busy.sendRaw(wire);
+        QVERIFY(busy.waitFor(QStringLiteral("ACCEPT"), 30000));
+        QVERIFY(busy.waitFor(QStringLiteral("NEXTPREF"), 30000));
+        QVERIFY(other->roundTrip());
+        const int before = busy.countOf(QStringLiteral("NEXTPREF"));
+        QVERIFY2(before < kEdits / 2,
+                 qPrintable(QStringLiteral("%1 of %2 edits were answered first").arg(before + 1)
+                                .arg(kEdits)));
+        int answered = 1;
+        while (answered < kEdits && busy.waitFor(QStringLiteral("NEXTPREF"), 30000))
+            ++answered;
+        QCOMPARE(answered, kEdits);
+    }
+
     void fullMailboxGoesOutInPages()
     {
         QVERIFY(startWith({"--mailbox-messages", "40"}));
