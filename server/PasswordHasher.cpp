@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <charconv>
-#include <string_view>
 #include <memory>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -113,8 +113,8 @@ public:
     {
         if (bytes > m_nSize) {
             Release();
-            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                             -1, 0);
+            void* p =
+                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED)
                 return nullptr;
             m_pBase = static_cast<uint8_t*>(p);
@@ -194,8 +194,8 @@ bool Base64(std::string_view part, unsigned char* out, size_t* length)
 {
     const char* end = nullptr;
     return !part.empty() &&
-           sodium_base642bin(out, kMaxEncodedPart, part.data(), part.size(), nullptr, length,
-                             &end, sodium_base64_VARIANT_ORIGINAL_NO_PADDING) == 0 &&
+           sodium_base642bin(out, kMaxEncodedPart, part.data(), part.size(), nullptr, length, &end,
+                             sodium_base64_VARIANT_ORIGINAL_NO_PADDING) == 0 &&
            end == part.data() + part.size();
 }
 

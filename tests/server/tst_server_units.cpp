@@ -118,9 +118,8 @@ private Q_SLOTS:
         const size_t mem = owasp ? 19u << 20 : crypto_pwhash_MEMLIMIT_MIN;
 
         const QString ours = hasher.HashNow(password);
-        QVERIFY(ours.startsWith(QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$")
-                                    .arg(mem / 1024)
-                                    .arg(ops)));
+        QVERIFY(ours.startsWith(
+            QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$").arg(mem / 1024).arg(ops)));
         QCOMPARE(crypto_pwhash_str_verify(ours.toLatin1().constData(), password.constData(),
                                           size_t(password.size())),
                  0);
@@ -128,14 +127,14 @@ private Q_SLOTS:
         QCOMPARE(crypto_pwhash_str_needs_rehash(ours.toLatin1().constData(), ops, mem), 0);
 
         char theirs[crypto_pwhash_STRBYTES];
-        QCOMPARE(crypto_pwhash_str_alg(theirs, password.constData(), size_t(password.size()),
-                                       ops, mem, crypto_pwhash_ALG_ARGON2ID13),
+        QCOMPARE(crypto_pwhash_str_alg(theirs, password.constData(), size_t(password.size()), ops,
+                                       mem, crypto_pwhash_ALG_ARGON2ID13),
                  0);
         QVERIFY(CPasswordHasher::VerifyNow(password, QLatin1String(theirs)));
         QVERIFY(!CPasswordHasher::VerifyNow("pässworD", QLatin1String(theirs)));
         char argon2i[crypto_pwhash_STRBYTES];
-        QCOMPARE(crypto_pwhash_str_alg(argon2i, password.constData(), size_t(password.size()),
-                                       3, mem, crypto_pwhash_ALG_ARGON2I13),
+        QCOMPARE(crypto_pwhash_str_alg(argon2i, password.constData(), size_t(password.size()), 3,
+                                       mem, crypto_pwhash_ALG_ARGON2I13),
                  0);
         QVERIFY(QByteArray(argon2i).startsWith("$argon2i$"));
         QVERIFY(CPasswordHasher::VerifyNow(password, QLatin1String(argon2i)));
