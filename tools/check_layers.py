@@ -21,7 +21,7 @@ LAYERS = [
     ["net"],
     ["contacts"],  # the contact list model, filled by the session
     ["session"],
-    ["contacts/commands"],  # reaches the session through its link
+    ["contacts/commands", "contacts/editor"],  # reach the session through its link
     ["messaging", "conference", "filexfer", "prefs"],
     ["shell"],  # the rules of the main window and the sign-on dialogs
     ["app"],  # the core object that composes the client

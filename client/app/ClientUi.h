@@ -1,11 +1,13 @@
 #pragma once
 
 // The client's screen as the core object sees it: one interface made of the areas' own. The
-// widget layer implements it; tests record it. File transfers and the preferences sheet add
-// their interface here when they come.
+// widget layer implements it; tests record it. The preferences sheet adds its interface here
+// when it comes.
 
 class IConferenceUi;
 class IContactCommandUi;
+class IContactEditorUi;
+class IFileTransferUi;
 class IMessagingUi;
 class ISessionUi;
 
@@ -16,5 +18,7 @@ public:
     virtual ISessionUi& SessionUi() = 0;
     virtual IMessagingUi& MessagingUi() = 0;
     virtual IContactCommandUi& ContactCommandUi() = 0;
+    virtual IContactEditorUi& ContactEditorUi() = 0;
     virtual IConferenceUi& ConferenceUi() = 0;
+    virtual IFileTransferUi& FileTransferUi() = 0;
 };

@@ -8,10 +8,13 @@
 //
 // Core only: no widget is made or reached here except through the UI interface.
 
+#include "app/DesktopNotices.h"
 #include "conference/ConferenceController.h"
 #include "contacts/ContactList.h"
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
+#include "contacts/editor/ContactEditorController.h"
+#include "filexfer/FileTransferController.h"
 #include "messaging/MessagingController.h"
 #include "session/SessionWnd.h"
 
@@ -20,6 +23,7 @@ class CSettingsStore;
 class IBrowserLauncher;
 class IClientUi;
 class IIdleSampler;
+class INotifier;
 class ISessionClock;
 class ISoundPlayer;
 
@@ -32,6 +36,7 @@ struct ClientServices
     IBrowserLauncher& browser;
     IIdleSampler& idleSampler;
     ISessionClock& clock;
+    INotifier* notifier = nullptr; // the desktop's notices; none: nothing is notified
 };
 
 class CQuorvantisClient
@@ -49,7 +54,10 @@ public:
     CSessionWnd& Session() { return m_session; }
     CMessagingController& Messaging() { return m_messaging; }
     CContactCommands& ContactCommands() { return m_contactCommands; }
+    CContactEditorController& ContactEditor() { return m_contactEditor; }
     CConferenceController& Conferences() { return m_conferences; }
+    CDesktopNotices& Notices() { return m_notices; }
+    CFileTransferController& Transfers() { return m_transfers; }
 
 private:
     ClientServices m_services;
@@ -58,6 +66,9 @@ private:
     CMessagingController m_messaging;
     CContactCommands m_contactCommands;
     CNicknameUpdate m_nicknameUpdate;
+    CContactEditorController m_contactEditor;
     CConferenceController m_conferences;
-    // File transfers and the preferences sheet add their controllers here.
+    CDesktopNotices m_notices;
+    CFileTransferController m_transfers;
+    // The preferences sheet adds its controller here.
 };

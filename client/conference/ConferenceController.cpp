@@ -359,6 +359,7 @@ void CConferenceController::OnInvite(const Packet& p)
         m_pendingInvitations.append(invitation.get());
         m_ui.NotePendingInvitation(in.Name());
         m_ui.ShowInvitation(std::move(invitation));
+        emit invitationArrived(p.m_strFrom, in.Name());
     }
     PlayEventSound(m_sounds, SoundEvent::ConferenceInvite, m_settings);
 }
@@ -371,6 +372,8 @@ void CConferenceController::AcceptInvitation(CConferenceInvitation& invitation,
     m_session.SetPref(LongPref::AlwaysAcceptChat, bAlwaysAccept ? 1 : 0);
     JoinConference(data.m_strName, data.m_strDescription, data.m_strPassword, false);
     m_ui.ClearPendingInvitation(data.m_strName);
+    if (m_pendingInvitations.isEmpty())
+        emit invitationsAnswered();
 }
 
 void CConferenceController::DeclineInvitation(CConferenceInvitation& invitation)
@@ -383,11 +386,15 @@ void CConferenceController::DeclineInvitation(CConferenceInvitation& invitation)
                                               nickname, ConferenceText::Denied(nickname, email)));
     PostPacket(*ConferencePackets::WaitForCancel(data.m_strName, email, nickname));
     m_ui.ClearPendingInvitation(data.m_strName);
+    if (m_pendingInvitations.isEmpty())
+        emit invitationsAnswered();
 }
 
 void CConferenceController::InvitationGone(CConferenceInvitation& invitation)
 {
     m_pendingInvitations.removeOne(&invitation);
+    if (m_pendingInvitations.isEmpty())
+        emit invitationsAnswered();
 }
 
 void CConferenceController::OnCancelInvite(const Packet& p)
@@ -403,6 +410,8 @@ void CConferenceController::OnCancelInvite(const Packet& p)
         m_ui.ClearPendingInvitation(name);
         m_ui.CloseInvitation(*invitation);
     }
+    if (m_pendingInvitations.isEmpty())
+        emit invitationsAnswered();
 }
 
 // --- What the session tells -------------------------------------------------------------------------------
@@ -430,6 +439,8 @@ void CConferenceController::OnSessionEnded()
         m_ui.ClearPendingInvitation(invitation->Name());
         m_ui.CloseInvitation(*invitation);
     }
+    if (!pending.isEmpty())
+        emit invitationsAnswered();
 }
 
 void CConferenceController::OnContactAwayChanged(const QString& email, bool bAway)

@@ -69,6 +69,13 @@ public:
 
     // How much of CHATINVITE a start sends: from a contact, a group or a message window the
     // first three parameters, from a conference window or the online users all four.
+Q_SIGNALS:
+    // An invitation waits for the user's answer (a desktop notice may tell of it).
+    void invitationArrived(const QString& from, const QString& name);
+    // No invitation waits any more.
+    void invitationsAnswered();
+
+public:
     enum class InviteForm
     {
         WithoutPassword,

@@ -83,6 +83,13 @@ inline constexpr IntSetting MakeConfSound{S, "MakeConfSound", 1};
 inline constexpr IntSetting MakeConfMsgSound{S, "MakeConfMsgSound", 1};
 inline constexpr IntSetting MakeFileSound{S, "MakeFileSound", 1};
 
+// Desktop notices, one switch per kind; kept here, not on the server. A contact coming online
+// is not told by default: on a long list it would be a stream of notices.
+inline constexpr IntSetting NotifyMessage{S, "NotifyMessage", 1};
+inline constexpr IntSetting NotifyInvitation{S, "NotifyInvitation", 1};
+inline constexpr IntSetting NotifyFileOffer{S, "NotifyFileOffer", 1};
+inline constexpr IntSetting NotifyContactOnline{S, "NotifyContactOnline", 0};
+
 // Section "Users": the addresses that signed on here, 1 the most recent.
 inline constexpr IntSetting UserCount{SettingsSection::Users, "Count", 0};
 inline constexpr const char* kUserPrefix = "User"; // "User1", "User2", ...
@@ -122,6 +129,10 @@ inline constexpr IntSetting kIntKeys[] = {
     MakeConfSound,
     MakeConfMsgSound,
     MakeFileSound,
+    NotifyMessage,
+    NotifyInvitation,
+    NotifyFileOffer,
+    NotifyContactOnline,
     UserCount,
     BackgroundRed,
     BackgroundGreen,

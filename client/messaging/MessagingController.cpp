@@ -121,6 +121,8 @@ void CMessagingController::OnMessage(const Packet& p)
     } else if (m_heldMessages.Add(MakeReceivedRecord(OwnEmail(), p, now, CMessageRecord::kNew))) {
         m_ui.NoteHeldMessage(from);
         Contacts().SetFlashing(from, true);
+        emit messageHeld(from, body.m_strText);
+        TellHeldCount();
     }
 
     PostPacket(*MakeMessageReceived(from, body.m_strId));
@@ -189,6 +191,15 @@ void CMessagingController::ShowHeldMessagesOf(const QString& email)
     if (!m_heldMessages.HoldsFrom(email)) {
         ClearWaitingMark(email);
     }
+    TellHeldCount();
+}
+
+void CMessagingController::TellHeldCount()
+{
+    if (m_heldMessages.Count() == m_nToldHeldCount)
+        return;
+    m_nToldHeldCount = m_heldMessages.Count();
+    emit heldCountChanged(m_nToldHeldCount);
 }
 
 void CMessagingController::ShowHeldMessages()
@@ -207,6 +218,7 @@ void CMessagingController::ShowHeldMessages()
     for (const QString& sender : senders) {
         ClearWaitingMark(sender);
     }
+    TellHeldCount();
 }
 
 MessageWindowData CMessagingController::WindowDataFor(const CMessageRecord& record) const
@@ -222,7 +234,11 @@ void CMessagingController::OnOfflineMessages(const Packet& p)
     if (!m_heldMessages.IsEmpty() && !SameAddress(m_heldMessages.At(0).m_strOwner, own)) {
         m_heldMessages.Clear();
     }
+    const int nBefore = m_heldMessages.Count();
     m_heldMessages.Merge(DecodeOfflineMessages(p, own, m_zone));
+    // Merge appends what it newly holds.
+    for (int i = nBefore; i < m_heldMessages.Count(); ++i)
+        emit messageHeld(m_heldMessages.At(i).m_strFrom, m_heldMessages.At(i).MessageText());
     // Every sender still held blinks, also those kept from before a sign-off.
     QStringList senders;
     for (int i = 0; i < m_heldMessages.Count(); ++i) {
@@ -233,6 +249,7 @@ void CMessagingController::OnOfflineMessages(const Packet& p)
             m_ui.NoteHeldMessage(from);
         }
     }
+    TellHeldCount();
     m_sessionUi.SetStatus(own, false, 0);
 }
 

@@ -174,6 +174,10 @@ public:
 signals:
     // ONLINEUSERS arrived: the rows in display order.
     void onlineUsers(const QList<OnlineUser>& users);
+    // A message was newly held (a desktop notice may tell of it): its sender and its text.
+    void messageHeld(const QString& from, const QString& text);
+    // The number of held messages changed.
+    void heldCountChanged(int count);
 
 public:
     // Queue status 1, and the session's wait dialog.
@@ -200,6 +204,7 @@ private:
     QString LogSenderTextFor(const CMessageRecord& record) const;
     std::unique_ptr<CLogController> MakeLog(const QString& key, const QString& nickname);
     void ClearWaitingMark(const QString& email);
+    void TellHeldCount();
     void OnSessionEnded();
 
     void OnMessage(const Packet& p);
@@ -227,6 +232,7 @@ private:
     LogHost m_logHost{*this};
     CSessionComposerHost m_composerHost{m_session, *this};
     CHeldMessages m_heldMessages;
+    int m_nToldHeldCount = 0;
     CLogRegistry m_logs;
     FindResponse m_lastFind;
 };

@@ -54,6 +54,11 @@ QString DiscardQuestion()
     return QCoreApplication::translate("Messaging", "Discard the message you are writing?");
 }
 
+QString EmptyMenuItem()
+{
+    return QCoreApplication::translate("Messaging", "empty");
+}
+
 QString ViewInfoFor(const QString& nickname, const QString& email)
 {
     return QCoreApplication::translate("Messaging", "View Info for ") + nickname +

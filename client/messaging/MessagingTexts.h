@@ -18,6 +18,7 @@ QString ErrorCaption();   // "Quorvantis Error"
 QString MessageTooLong(); // the 1500-character warning
 QString DiscardQuestion(); // "Discard the message you are writing?" (Escape with text)
 QString ViewInfoFor(const QString& nickname, const QString& email);
+QString EmptyMenuItem(); // "empty": the check list's menu away from its lines
 
 // Incoming message window
 QString FromCaption(const QString& senderDisplay); // "From: " + display

@@ -38,6 +38,7 @@ void CPresence::OnLogin(const Packet& p)
         return;
     if (const auto contact = m_contacts.FindContact(email, QString()))
         m_ui.SetStatus(SessionTexts::LoggedIn(contact->m_strNickname), true, kPresenceTextMs);
+    emit m_context.Events().contactSignedOn(email);
     PlaySound(SettingKey::MakeLoginSound, SettingKey::LoginSound);
 }
 

@@ -33,6 +33,8 @@ Q_SIGNALS:
     void sessionEnded();
     // A contact went away or came back (conference windows show it).
     void contactAwayChanged(const QString& email, bool away);
+    // A contact signed on (a desktop notice may tell of it).
+    void contactSignedOn(const QString& email);
     // A contact signed off (the file transfer window ends its transfers with it).
     void contactSignedOff(const QString& email);
     // The user's own state changed (signed on, away, hidden, reconnecting).

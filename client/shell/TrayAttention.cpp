@@ -60,6 +60,24 @@ TrayClick CTrayAttention::LeftClick()
     return TrayClick::ShowWindow;
 }
 
+TrayClick CTrayAttention::NoticeClick(NoticeKind kind)
+{
+    switch (kind) {
+    case NoticeKind::HeldMessage:
+        return TrayClick::OpenHeldMessages;
+    case NoticeKind::Invitation:
+        m_listPendingInvitations.clear();
+        break;
+    case NoticeKind::FileOffer:
+        m_listPendingFileOffers.clear();
+        break;
+    case NoticeKind::ContactOnline:
+        break;
+    }
+    AfterClear();
+    return TrayClick::ShowWindow;
+}
+
 TrayPicture CTrayAttention::StatePicture() const
 {
     switch (m_stateIcon) {

@@ -4,6 +4,7 @@
 // conference invitations, file offers), which picture shows at each blink, and what a left
 // click on the icon does. The main window turns Picture() into an icon.
 
+#include "core/Notifier.h"
 #include "session/SessionUi.h"
 
 #include <QObject>
@@ -47,6 +48,10 @@ public:
     // A left click: what the window must do. ShowWindow has already emptied the list of the
     // most urgent kind that waits.
     TrayClick LeftClick();
+    // A click on a desktop notice of this kind: what a left click on the icon does while
+    // that kind waits (held messages open; otherwise that kind's list empties and the window
+    // shows).
+    TrayClick NoticeClick(NoticeKind kind);
 
     bool IsBlinking() const { return m_bBlinking; }
     TrayPicture Picture() const { return m_picture; }

@@ -64,6 +64,7 @@ void CQuorvantisApp::InitInstance()
 
     // Platform services; none of them touches a device or the keyring until first used.
     m_pSoundPlayer = std::make_unique<CWaveSoundPlayer>();
+    m_pNotifier = std::make_unique<CDesktopNotifier>();
     // Named after the settings file, so two clients with two config homes keep two passwords.
     m_pSecretStore = std::make_unique<CKeychainSecretStore>(QStringLiteral("Quorvantis ") +
                                                             m_settings->FileName());
@@ -101,9 +102,10 @@ QWidget* CQuorvantisApp::CreateMainWindow(QWidget* owner)
         MainDlgServices{*m_settings, *m_pSoundPlayer, m_browser, *m_pRememberedPassword}, owner);
     m_pClient = std::make_unique<CQuorvantisClient>(
         ClientServices{*m_settings, *m_pRememberedPassword, *m_pSoundPlayer, m_browser,
-                       m_idleSampler, m_clock},
+                       m_idleSampler, m_clock, m_pNotifier.get()},
         *m_pUi);
     m_pUi->Attach(*m_pClient);
+    m_pNotifier->SetFallbackTray(m_pUi->MainWindow()->Tray());
     // Owned by the hidden owner window; it deletes itself when closed.
     CMainDlg* wnd = m_pUi->MainWindow();
     wnd->setAttribute(Qt::WA_DeleteOnClose);

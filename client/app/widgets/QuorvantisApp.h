@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/widgets/DesktopBrowserLauncher.h"
 #include "app/widgets/DesktopIdleSampler.h"
+#include "app/widgets/DesktopNotifier.h"
 #include "app/widgets/KeychainSecretStore.h"
 #include "app/widgets/WaveSoundPlayer.h"
 #include "core/RememberedPassword.h"
@@ -68,6 +69,7 @@ private:
     std::optional<CSettingsStore> m_settings;
     std::unique_ptr<QWidget> m_pHiddenWnd;
     std::unique_ptr<CWaveSoundPlayer> m_pSoundPlayer;
+    std::unique_ptr<CDesktopNotifier> m_pNotifier;
     CDesktopBrowserLauncher m_browser;
     std::unique_ptr<CKeychainSecretStore> m_pSecretStore;
     std::unique_ptr<CRememberedPassword> m_pRememberedPassword;

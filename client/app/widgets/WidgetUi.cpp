@@ -4,6 +4,7 @@
 #include "conference/ConferenceTexts.h"
 #include "conference/widgets/ConferenceWindows.h"
 #include "core/SettingsStore.h"
+#include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "shell/widgets/MainDlg.h"
@@ -12,11 +13,15 @@
 #include <QPointer>
 
 CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
-    : CContactCommandUi(nullptr), m_pMainDlg(new CMainDlg(services, owner)),
+    : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
+      m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
-          CMessagingWindows::Services{services.settings, services.browser}))
+          CMessagingWindows::Services{services.settings, services.browser})),
+      m_pTransfers(std::make_unique<CFileTransferWindows>())
 {
-    SetOwner(m_pMainDlg);
+    CContactCommandUi::SetOwner(m_pMainDlg);
+    CContactEditorWindows::SetOwner(m_pMainDlg);
+    m_pTransfers->SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
     if (const auto rgb = services.settings.BackgroundColour())
@@ -26,6 +31,11 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteHeldMessage);
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
                      &CMainDlg::ClearHeldMessage);
+    // ... and for file offers waiting for their answer.
+    QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferNoted, m_pMainDlg,
+                     &CMainDlg::NoteFileOffer);
+    QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferCleared, m_pMainDlg,
+                     &CMainDlg::ClearFileOffer);
 
     m_pConferences = std::make_unique<CConferenceWindows>(static_cast<IConferenceDesk&>(*this),
                                                           services.settings);
@@ -48,6 +58,7 @@ CWidgetUi::~CWidgetUi()
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
     m_pConferences.reset();
+    m_pTransfers.reset();
     m_pMessaging.reset();
 }
 
@@ -55,7 +66,9 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
 {
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
-    m_pMainDlg->Attach(client, *m_pMessaging);
+    m_pMessaging->SetContactEditor(&client.ContactEditor());
+    m_pTransfers->Attach(client.Transfers());
+    m_pMainDlg->Attach(client, *m_pMessaging, *m_pTransfers);
     // The message window's Conf and the online users' "Private Conference".
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
                      m_pMessaging.get(),
@@ -82,6 +95,11 @@ IConferenceUi& CWidgetUi::ConferenceUi()
     return *m_pConferences;
 }
 
+IFileTransferUi& CWidgetUi::FileTransferUi()
+{
+    return *m_pTransfers;
+}
+
 // --- The windows of the contact commands -------------------------------------------------------
 
 bool CWidgetUi::Offers(ContactWindow window) const
@@ -92,11 +110,10 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::UserInfo:
     case ContactWindow::Conference:
     case ContactWindow::ConferenceCenter:
-        return true;
     case ContactWindow::FileTransfer:
     case ContactWindow::SendGroup:
     case ContactWindow::ContactEditor:
-        break; // their windows are not part of this program yet
+        return true;
     }
     return false;
 }
@@ -142,9 +159,16 @@ QString CWidgetUi::OpenConference(const QString& title)
         {}, title, CConferenceController::InviteForm::WithoutPassword);
 }
 
-void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
+void CWidgetUi::StartSending(const QString& email, const QString& nickname,
+                             const QStringList& paths)
+{
+    m_pClient->Transfers().StartSending(email, nickname, paths);
+}
 
-void CWidgetUi::SendGroup(const GroupSnapshot&) {}
+void CWidgetUi::SendGroup(const GroupSnapshot& group)
+{
+    m_pClient->ContactEditor().SendGroup(group);
+}
 
 void CWidgetUi::OpenConferenceCenter()
 {
@@ -152,7 +176,17 @@ void CWidgetUi::OpenConferenceCenter()
     m_pClient->Conferences().OpenLobby();
 }
 
-void CWidgetUi::OpenContactEditor(bool) {}
+void CWidgetUi::OpenContactEditor(bool find)
+{
+    m_pClient->ContactEditor().OpenContactListEditor(
+        find ? CContactEditorController::EditorMode::Find
+             : CContactEditorController::EditorMode::Normal);
+}
+
+void CWidgetUi::RunFind(IEditorBinding& editor)
+{
+    m_pMessaging->RunFind(editor, Parent());
+}
 
 // --- What the conference windows open elsewhere ----------------------------------------------
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The widget layer's side of the core object: it implements IClientUi with the main window
-// (the session's screen), the messaging windows, the conference windows and the contact
-// commands' questions and windows, and gives the conference windows what they open elsewhere. It is made before the core object, which draws through it, and attached to it once
+// (the session's screen), the messaging windows, the conference windows, the contact
+// commands' questions and windows and the contact list editor's windows, and gives the
+// conference windows what they open elsewhere. It is made before the core object, which draws through it, and attached to it once
 // the core object stands; the windows reach the core only after that. Its windows go when it
 // goes, before the core object.
 
@@ -11,16 +12,21 @@
 #include "app/ClientUi.h"
 #include "conference/widgets/ConferenceDesk.h"
 #include "contacts/widgets/ContactCommandUi.h"
+#include "contacts/widgets/ContactEditorWindows.h"
 
 #include <memory>
 
 class CConferenceWindows;
+class CFileTransferWindows;
 class CMainDlg;
 class CMessagingWindows;
 class CQuorvantisClient;
 struct MainDlgServices;
 
-class CWidgetUi : public IClientUi, private CContactCommandUi, private IConferenceDesk
+class CWidgetUi : public IClientUi,
+                  private CContactCommandUi,
+                  private CContactEditorWindows,
+                  private IConferenceDesk
 {
 public:
     // The main window is made with owner as its owner (the program's hidden window).
@@ -32,12 +38,15 @@ public:
     CMainDlg* MainWindow() const { return m_pMainDlg; }
     CMessagingWindows& Messaging() { return *m_pMessaging; }
     CConferenceWindows& Conferences() { return *m_pConferences; }
+    CFileTransferWindows& Transfers() { return *m_pTransfers; }
 
     // IClientUi
     ISessionUi& SessionUi() override;
     IMessagingUi& MessagingUi() override;
     IContactCommandUi& ContactCommandUi() override { return *this; }
+    IContactEditorUi& ContactEditorUi() override { return *this; }
     IConferenceUi& ConferenceUi() override;
+    IFileTransferUi& FileTransferUi() override;
 
 private:
     // The windows the contact commands open.
@@ -55,6 +64,9 @@ private:
     void OpenConferenceCenter() override;
     void OpenContactEditor(bool find) override;
 
+    // The editor's find window is the messaging one.
+    void RunFind(IEditorBinding& editor) override;
+
     // What the conference windows open elsewhere.
     ConferencePersons OnlineContacts() override;
     void OpenComposer(const QString& email, const QString& nickname) override;
@@ -64,5 +76,6 @@ private:
     CMainDlg* m_pMainDlg = nullptr; // until it is destroyed
     std::unique_ptr<CMessagingWindows> m_pMessaging;
     std::unique_ptr<CConferenceWindows> m_pConferences;
+    std::unique_ptr<CFileTransferWindows> m_pTransfers;
     CQuorvantisClient* m_pClient = nullptr;
 };

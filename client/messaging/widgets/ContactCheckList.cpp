@@ -1,8 +1,17 @@
 #include "messaging/widgets/ContactCheckList.h"
 
+#include "messaging/MessagingTexts.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+
+namespace {
+constexpr int kEmailRole = Qt::UserRole;
+constexpr int kNicknameRole = Qt::UserRole + 1;
+constexpr int kKeyRole = Qt::UserRole + 2;
+} // namespace
 
 CContactCheckList::CContactCheckList(QWidget* parent) : QListWidget(parent)
 {
@@ -16,6 +25,9 @@ void CContactCheckList::SetContacts(const RecipientList& contacts)
         auto* item = new QListWidgetItem(
             contact.m_strNickname.isEmpty() ? contact.m_strEmail : contact.m_strNickname, this);
         item->setToolTip(contact.m_strEmail);
+        item->setData(kEmailRole, contact.m_strEmail);
+        item->setData(kNicknameRole, contact.m_strNickname);
+        item->setData(kKeyRole, KeyOf(contact.m_strNickname, contact.m_strEmail));
         // Checked by the list itself, so that every click is reported once.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
@@ -59,8 +71,52 @@ void CContactCheckList::keyPressEvent(QKeyEvent* event)
     QListWidget::keyPressEvent(event);
 }
 
+QString CContactCheckList::KeyOf(const QString& nickname, const QString& email)
+{
+    return nickname + QStringLiteral(" (") + email + QLatin1Char(')');
+}
+
+void CContactCheckList::SetChecked(const QString& email, bool bChecked)
+{
+    for (int line = 0; line < count(); ++line) {
+        if (EmailAt(line) == email)
+            SetChecked(line, bChecked);
+    }
+}
+
+void CContactCheckList::GetChecked(QStringList& emails, QStringList& nicknames) const
+{
+    for (int line = 0; line < count(); ++line) {
+        if (!IsChecked(line))
+            continue;
+        emails.append(item(line)->data(kEmailRole).toString());
+        nicknames.append(item(line)->data(kNicknameRole).toString());
+    }
+}
+
+QString CContactCheckList::EmailAt(int line) const
+{
+    const QListWidgetItem* it = item(line);
+    return it ? it->data(kEmailRole).toString() : QString();
+}
+
+std::unique_ptr<QMenu> CContactCheckList::MakeMenu(const QPoint& pos)
+{
+    auto menu = std::make_unique<QMenu>(this);
+    QListWidgetItem* it = itemAt(pos);
+    if (!it) {
+        menu->addAction(MessagingText::EmptyMenuItem())->setEnabled(false);
+        return menu;
+    }
+    setCurrentItem(it);
+    const QString email = it->data(kEmailRole).toString();
+    const QString nickname = it->data(kNicknameRole).toString();
+    connect(menu->addAction(MessagingText::ViewInfoFor(nickname, email)), &QAction::triggered, this,
+            [this, email, nickname] { emit viewInfoRequested(email, nickname); });
+    return menu;
+}
+
 void CContactCheckList::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (QListWidgetItem* it = itemAt(event->pos()))
-        emit entryMenuRequested(row(it), event->globalPos());
+    MakeMenu(event->pos())->exec(event->globalPos());
 }

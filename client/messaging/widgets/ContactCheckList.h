@@ -2,13 +2,18 @@
 
 // A list of contacts with a check box each. A click (or Space) on an entry toggles it and
 // reports the entry with its state after the click; setting a check from code reports
-// nothing.
+// nothing. Each line keeps the contact it stands for (its key: "nickname (email)"). A right
+// click opens "View Info for nickname (email)" over a line and a disabled "empty" elsewhere.
 
 #include <QtWidgets/qtwidgetsglobal.h>
 
 #include "messaging/ComposerRules.h"
 
 #include <QListWidget>
+
+#include <memory>
+
+class QMenu;
 
 class CContactCheckList : public QListWidget
 {
@@ -21,10 +26,20 @@ public:
     void SetChecked(int index, bool bChecked);
     bool IsChecked(int index) const;
 
+    // By contact: every line of that address; the checked contacts in list order; the
+    // address at a line (empty for none).
+    void SetChecked(const QString& email, bool bChecked);
+    void GetChecked(QStringList& emails, QStringList& nicknames) const;
+    QString EmailAt(int line) const;
+    static QString KeyOf(const QString& nickname, const QString& email);
+
+    // The menu a right click at pos opens; run by the list itself.
+    std::unique_ptr<QMenu> MakeMenu(const QPoint& pos);
+
 Q_SIGNALS:
     void entryClicked(int index, bool bChecked);
-    // A right click on an entry.
-    void entryMenuRequested(int index, const QPoint& globalPos);
+    // "View Info for ..." chosen for an entry.
+    void viewInfoRequested(const QString& email, const QString& nickname);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "messaging/widgets/FindDlg.h"
 
+#include "contacts/editor/EditorHost.h"
 #include "messaging/FindRules.h"
 #include "messaging/MessagingTexts.h"
 #include "messaging/widgets/MessagingWindows.h"
@@ -38,12 +39,12 @@ CFindDlg::CFindDlg(CMessagingWindows& windows, QWidget* parent)
     auto* lookup = new QPushButton(tr("Lookup"), this);
     lookup->setDefault(true);
     m_pAdd = new QPushButton(tr("Add..."), this);
-    // The contact list editor that adds the results opens this window; until then, nothing
-    // to add to.
+    // Enabled by the contact list editor that opens this window: the results join its copy.
     m_pAdd->setEnabled(false);
     auto* done = new QPushButton(tr("Done"), this);
     done->setAutoDefault(false);
     connect(lookup, &QPushButton::clicked, this, &CFindDlg::OnLookup);
+    connect(m_pAdd, &QPushButton::clicked, this, &CFindDlg::OnAdd);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 
     m_pResults = new QTreeWidget(this);
@@ -111,4 +112,26 @@ void CFindDlg::ShowResults()
         item->setIcon(
             0, CIconStore::Icon(result.m_bOnline ? IconId::StatusOnline : IconId::StatusOffline));
     }
+}
+
+void CFindDlg::SetEditor(IEditorBinding* editor)
+{
+    m_pEditor = editor;
+    m_pAdd->setEnabled(editor != nullptr);
+}
+
+void CFindDlg::OnAdd()
+{
+    if (!m_pEditor)
+        return;
+    const QList<QTreeWidgetItem*> rows = m_pResults->selectedItems();
+    if (rows.isEmpty())
+        return;
+    const std::optional<QString> group = m_pEditor->ChooseGroup();
+    if (!group)
+        return;
+    QList<GroupMember> users;
+    for (const QTreeWidgetItem* row : rows)
+        users.append({row->text(1), row->text(0)});
+    m_pEditor->AddFound(*group, users);
 }

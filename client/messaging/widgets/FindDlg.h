@@ -9,6 +9,7 @@
 #include "ui/BaseDlg.h"
 
 class CMessagingWindows;
+class IEditorBinding;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -28,9 +29,12 @@ public:
     QTreeWidget* Results() const { return m_pResults; }
     QGroupBox* ResultsBox() const { return m_pResultsBox; }
     QPushButton* AddButton() const { return m_pAdd; }
+    // The contact list editor whose working copy "Add..." adds the chosen users to.
+    void SetEditor(IEditorBinding* editor);
 
 public Q_SLOTS:
     void OnLookup();
+    void OnAdd();
 
 private:
     void ShowResults();
@@ -43,4 +47,5 @@ private:
     QTreeWidget* m_pResults = nullptr;
     QGroupBox* m_pResultsBox = nullptr;
     QPushButton* m_pAdd = nullptr;
+    IEditorBinding* m_pEditor = nullptr;
 };

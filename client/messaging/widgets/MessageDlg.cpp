@@ -1,6 +1,7 @@
 #include "messaging/widgets/MessageDlg.h"
 
 #include "contacts/ContactList.h"
+#include "contacts/editor/ContactEditorController.h"
 #include "messaging/MessageDate.h"
 #include "messaging/widgets/MessageTextView.h"
 #include "messaging/MessageWindowRules.h"
@@ -66,9 +67,9 @@ CMessageDlg::CMessageDlg(CMessagingWindows& windows, const MessageWindowData& da
         MakeButton(tr("Reply"), int(IconId::Reply), int(IconId::ReplyOver)),
         MakeButton(tr("Close"), int(IconId::Close), int(IconId::CloseOver)),
     };
-    // The contact list editor comes with its own window.
-    m_listButtons[1]->setEnabled(false);
     connect(m_listButtons[0], &QPushButton::clicked, this, &CMessageDlg::OnConference);
+    m_listButtons[1]->setEnabled(windows.ContactEditor() != nullptr);
+    connect(m_listButtons[1], &QPushButton::clicked, this, &CMessageDlg::OnAdd);
     connect(m_listButtons[2], &QPushButton::clicked, this, &CMessageDlg::OnBlock);
     connect(m_listButtons[3], &QPushButton::clicked, this, &CMessageDlg::OnForward);
     connect(m_listButtons[4], &QPushButton::clicked, this, &CMessageDlg::OnReply);
@@ -246,4 +247,12 @@ void CMessageDlg::keyPressEvent(QKeyEvent* event)
         return;
     }
     CBaseDlg::keyPressEvent(event);
+}
+
+void CMessageDlg::OnAdd()
+{
+    // The sender goes into the contact list editor, which asks for the group.
+    if (CContactEditorController* editor = m_windows.ContactEditor())
+        editor->OpenContactListEditor(CContactEditorController::EditorMode::AddAddress,
+                                      m_data.m_strSender);
 }

@@ -43,6 +43,7 @@ public Q_SLOTS:
     void OnForward();
     void OnConference();
     void OnBlock();
+    void OnAdd();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,11 +6,12 @@
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
 #include "contacts/ContactList.h"
+#include "contacts/widgets/EditorPrompts.h"
+#include "contacts/widgets/SelectGroupDlg.h"
 #include "contacts/widgets/UserInfoDlg.h"
 #include "session/SessionLink.h"
 #include "core/BrowserLauncher.h"
 
-#include <QInputDialog>
 #include <QWidget>
 
 CMessagingWindows::CMessagingWindows(const Services& services, QObject* parent)
@@ -50,14 +51,10 @@ void CMessagingWindows::AddToContactList(const QString& email, const QString& ni
 {
     if (email.isEmpty())
         return;
-    const QStringList groups = m_pController->Contacts().GetGroupNames();
-    bool bOk = false;
-    const QString group =
-        QInputDialog::getItem(owner, tr("Select Group"), tr("Group:"), groups, 0, true, &bOk)
-            .trimmed();
-    if (!bOk || group.isEmpty())
-        return;
-    m_pController->AddOnlineUser({email, nickname}, group);
+    CEditorPrompts prompts(owner);
+    CSelectGroupDlg choose(m_pController->Contacts().GetGroupNames(), prompts, owner);
+    if (const std::optional<QString> group = choose.Choose())
+        m_pController->AddOnlineUser({email, nickname}, *group);
 }
 
 CSendMessageDlg* CMessagingWindows::OpenComposer(const QString& text, const QString& quotedText,
@@ -101,6 +98,13 @@ COnlineUsersDlg* CMessagingWindows::OpenOnlineUsers()
 void CMessagingWindows::RunFind(QWidget* parent)
 {
     CFindDlg find(*this, parent);
+    find.exec();
+}
+
+void CMessagingWindows::RunFind(IEditorBinding& editor, QWidget* parent)
+{
+    CFindDlg find(*this, parent);
+    find.SetEditor(&editor);
     find.exec();
 }
 

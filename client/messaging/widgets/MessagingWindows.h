@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 
+class CContactEditorController;
 class CLogDlg;
+class IEditorBinding;
 class ISessionLink;
 class COnlineUsersDlg;
 class CSendMessageDlg;
@@ -43,6 +45,10 @@ public:
     void Attach(CMessagingController& controller, ISessionLink& session);
 
     CMessagingController& Controller() { return *m_pController; }
+    // The contact list editor a message window's "Add" and the find window hand to; none
+    // leaves those disabled.
+    void SetContactEditor(CContactEditorController* editor) { m_pContactEditor = editor; }
+    CContactEditorController* ContactEditor() const { return m_pContactEditor; }
     ISessionLink& Session() { return *m_pSession; }
     CSettingsStore& Settings() { return m_settings; }
     IBrowserLauncher& Browser() { return m_browser; }
@@ -58,8 +64,9 @@ public:
     void SetCurrentComposer(CSendMessageDlg* composer);
     // The one online-users window, opened or brought forward.
     COnlineUsersDlg* OpenOnlineUsers();
-    // The find window, modal.
+    // The find window, modal; bound to a contact list editor, its "Add..." adds to it.
     void RunFind(QWidget* parent);
+    void RunFind(IEditorBinding& editor, QWidget* parent);
     // A message window centred on another window (a log row opened).
     void ShowMessageWindowOver(const MessageWindowData& data, QWidget* over);
     // A user information window for an address.
@@ -98,6 +105,7 @@ private:
     CSettingsStore& m_settings;
     IBrowserLauncher& m_browser;
     CMessagingController* m_pController = nullptr;
+    CContactEditorController* m_pContactEditor = nullptr;
     ISessionLink* m_pSession = nullptr;
     QPointer<CSendMessageDlg> m_pCurrentComposer;
     QPointer<COnlineUsersDlg> m_pOnlineUsers;

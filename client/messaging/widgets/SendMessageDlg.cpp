@@ -72,14 +72,9 @@ CSendMessageDlg::CSendMessageDlg(CMessagingWindows& windows, const QString& text
         m_pComposer->ClickEntry(index, bChecked);
         SyncChecks();
     });
-    connect(m_pCheckList, &CContactCheckList::entryMenuRequested, this,
-            [this](int index, const QPoint& pos) {
-                const Recipient& contact = m_pComposer->Recipients().Contacts().at(index);
-                QMenu menu(this);
-                const QAction* info = menu.addAction(
-                    MessagingText::ViewInfoFor(contact.m_strNickname, contact.m_strEmail));
-                if (menu.exec(pos) == info)
-                    m_windows.OpenUserInfo(contact.m_strEmail, contact.m_strNickname);
+    connect(m_pCheckList, &CContactCheckList::viewInfoRequested, this,
+            [this](const QString& email, const QString& nickname) {
+                m_windows.OpenUserInfo(email, nickname);
             });
 
     m_pSendIfOffline = new QCheckBox(tr("Send If Offline"), this);

@@ -3,6 +3,7 @@
 #include "Packet.h"
 #include "app/QuorvantisClient.h"
 #include "contacts/widgets/ContactListCtrl.h"
+#include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/LogRules.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
@@ -139,11 +140,13 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_bVisible = true;
 }
 
-void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
+void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging,
+                      CFileTransferWindows& transfers)
 {
     m_pCore = &client;
     m_pSession = &client.Session();
     m_pMessaging = &messaging;
+    m_pTransfers = &transfers;
     CBaseDlg::SetMailboxDrain([session = m_pSession] { session->DrainNotifications(); });
     connect(m_pAwayButton, &QPushButton::clicked, m_pSession, &CSessionWnd::OnAwayButton);
 
@@ -157,6 +160,10 @@ void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
     SetContactListFont(m_strFontName, m_nFontSize);
     PlaceControls();
     m_pSession->SetPref(LongPref::PopupMessages, 1); // nothing is sent while signed off
+    connect(&client.Notices(), &CDesktopNotices::activated, this, &CMainDlg::OnNoticeActivated);
+    connect(&client.Notices(), &CDesktopNotices::unreadCountChanged, this,
+            &CMainDlg::SetUnreadCount);
+    SetUnreadCount(client.Notices().UnreadCount());
 }
 
 CMainDlg::~CMainDlg()
@@ -227,7 +234,7 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdAbout, tr("&About..."));
 
     // Their windows are not part of this program yet.
-    for (int command : {kCmdAddFriend, kCmdFindFriend, kCmdPreferences})
+    for (int command : {kCmdPreferences})
         m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
@@ -412,8 +419,21 @@ void CMainDlg::SetTrayIcon(TrayIcon icon, const QString& toolTip)
 {
     m_strToolTip = toolTip;
     if (m_pTray)
-        m_pTray->setToolTip(toolTip);
+        m_pTray->setToolTip(TrayToolTip());
     m_attention.SetStateIcon(icon);
+}
+
+QString CMainDlg::TrayToolTip() const
+{
+    return NoticeTexts::UnreadToolTip(m_strToolTip, m_nUnread);
+}
+
+void CMainDlg::SetUnreadCount(int count)
+{
+    m_nUnread = count;
+    setWindowTitle(NoticeTexts::UnreadTitle(tr("Quorvantis"), count));
+    if (m_pTray)
+        m_pTray->setToolTip(TrayToolTip());
 }
 
 void CMainDlg::ShowTrayPicture(TrayPicture picture)
@@ -501,8 +521,9 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 
 void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conferences close their center themselves; the file transfer window is not part of
-    // this program yet.
+    // The conferences close their center themselves.
+    if (window == SessionWindow::FileTransfer && m_pTransfers)
+        m_pTransfers->CloseWindow();
     if (window == SessionWindow::Composer && m_pMessaging) {
         if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
             composer->close();
@@ -566,6 +587,13 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdBrowseOnline:
         m_pMessaging->OpenOnlineUsers();
+        break;
+    case kCmdAddFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(
+            CContactEditorController::EditorMode::Normal);
+        break;
+    case kCmdFindFriend:
+        m_pCore->ContactEditor().OpenContactListEditor(CContactEditorController::EditorMode::Find);
         break;
     case kCmdJoinConference:
         m_pCore->Conferences().OpenCenter();
@@ -641,6 +669,16 @@ void CMainDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
         const int itemHeight = items > 0 ? size.height() / items : size.height();
         m_pTrayMenu->popup(TrayMenuPosition(QCursor::pos(), size.width(), items, itemHeight));
     }
+}
+
+void CMainDlg::OnNoticeActivated(NoticeKind kind)
+{
+    if (m_attention.NoticeClick(kind) == TrayClick::OpenHeldMessages) {
+        OnCommand(kCmdHeldMessages);
+        return;
+    }
+    ShowNormally();
+    SetAlwaysOnTop(m_bAlwaysOnTop);
 }
 
 void CMainDlg::closeEvent(QCloseEvent* event)

@@ -20,6 +20,7 @@
 class CAniGIF;
 class CContactList;
 class CContactListCtrl;
+class CFileTransferWindows;
 class CIconButton;
 class CMessagingWindows;
 class CQuorvantisClient;
@@ -75,9 +76,10 @@ public:
     CMainDlg(const MainDlgServices& services, QWidget* owner = nullptr);
     ~CMainDlg() override;
 
-    // The core object the window shows and commands (not owned; it outlives the window), and
-    // the messaging windows its menu items open.
-    void Attach(CQuorvantisClient& client, CMessagingWindows& messaging);
+    // The core object the window shows and commands (not owned; it outlives the window), the
+    // messaging windows its menu items open, and the transfer window the session closes.
+    void Attach(CQuorvantisClient& client, CMessagingWindows& messaging,
+                CFileTransferWindows& transfers);
 
     // The end of start-up, once the window shows: the first start's dialogs, then the
     // automatic sign-on.
@@ -112,6 +114,8 @@ public:
     // Runs a menu command (or one of the commands other windows send).
     void OnCommand(int command);
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // A click on a desktop notice: what a click on the icon does for that kind.
+    void OnNoticeActivated(NoticeKind kind);
     // The registration dialog, modal; the new address and password when it succeeded.
     std::optional<LoginAnswer> RunNewUserDialog();
 
@@ -125,7 +129,10 @@ public:
     CIconButton* AwayButton() const { return m_pAwayButton; }
     QAction* Action(int command) const { return m_actions.value(command); }
     QMenu* TrayMenu() const { return m_pTrayMenu.get(); }
-    QString TrayToolTip() const { return m_strToolTip; }
+    // The tool tip as shown, with the unread messages.
+    QString TrayToolTip() const;
+    // The notification-area icon; null without a notification area.
+    QSystemTrayIcon* Tray() const { return m_pTray.get(); }
     bool IsAlwaysOnTop() const { return m_bAlwaysOnTop; }
     CContactListCtrl* Pane() const { return m_pPane; }
     QString ContactListFontFamily() const { return m_strFontName; }
@@ -150,6 +157,7 @@ private:
     void RestoreGeometry();
     void SaveGeometry();
     void ShowTrayPicture(TrayPicture picture);
+    void SetUnreadCount(int count);
     void HideWindow();
     void ShowNormally();
     void OnStatusBoxActivated(int index);
@@ -166,6 +174,7 @@ private:
     CQuorvantisClient* m_pCore = nullptr;
     CSessionWnd* m_pSession = nullptr;
     CMessagingWindows* m_pMessaging = nullptr;
+    CFileTransferWindows* m_pTransfers = nullptr;
     CTrayAttention m_attention;
 
     QWidget* m_pClient = nullptr;
@@ -179,7 +188,8 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> m_pTray;
     std::unique_ptr<QMenu> m_pTrayMenu;
-    QString m_strToolTip;
+    QString m_strToolTip; // the session's, without the unread messages
+    int m_nUnread = 0;
     QHash<int, QAction*> m_actions;
 
     QColor m_background;

@@ -2,30 +2,13 @@
 // one session, each area draws through its part of the one UI interface, and a word no area
 // handles is dropped.
 
-#include "ConferenceWire.h"
-#include "ContactFixtures.h"
-#include "MessagingWire.h"
+#include "RecordingClientUi.h"
 
-#include "app/ClientUi.h"
 #include "app/QuorvantisClient.h"
 
 #include <QTest>
 
 namespace {
-
-class RecordingClientUi : public IClientUi
-{
-public:
-    ISessionUi& SessionUi() override { return m_session; }
-    IMessagingUi& MessagingUi() override { return m_messaging; }
-    IContactCommandUi& ContactCommandUi() override { return m_commands; }
-    IConferenceUi& ConferenceUi() override { return m_conferences; }
-
-    RecordingUi m_session;
-    RecordingConferenceUi m_conferences;
-    RecordingMessagingUi m_messaging;
-    RecordingCommandUi m_commands;
-};
 
 std::unique_ptr<Packet> FromBob(const QString& command, const QStringList& texts)
 {
@@ -86,6 +69,26 @@ private Q_SLOTS:
                                                QStringLiteral("Robert")}));
         QCOMPARE(c.core.Contacts().FindContact(QStringLiteral("bob@example.com"), {})->m_strNickname,
                  QStringLiteral("Robert"));
+        // The contact list editor: a group Bob sends is offered once the packet is done.
+        c.ui.m_editor.m_listAnswers = {false};
+        c.core.Session().Dispatch(FromBob(QStringLiteral("SENDGROUP"), {QStringLiteral("Pals")}));
+        QTRY_COMPARE(c.ui.m_editor.m_listAsked.size(), 1);
+        QVERIFY2(c.ui.m_editor.m_listAsked.first().startsWith(QStringLiteral("Robert (bob@")),
+                 qPrintable(c.ui.m_editor.m_listAsked.first()));
+        // File transfers: an offer is asked about (once the packet is done) through the
+        // transfers' screen, with the offer's sound.
+        c.ui.m_transfers.m_listAnswers = {false};
+        auto offer = FromBob(QStringLiteral("REQUESTFILETRANSFER"), {});
+        offer->AddLongParam(1);
+        offer->AddStringParam(QStringLiteral("key"));
+        offer->AddStringParam(QStringLiteral("/b/f.txt"));
+        offer->AddStringParam(QStringLiteral("f.txt"));
+        offer->AddLongParam(3);
+        c.core.Session().Dispatch(std::move(offer));
+        QTRY_COMPARE(c.ui.m_transfers.m_listQuestions.size(), 1);
+        QVERIFY(c.ui.m_transfers.m_listQuestions.first().startsWith(
+            QStringLiteral("Robert (bob@example.com) is sending you a file")));
+        QCOMPARE(c.sounds.m_listPlayed.size(), 2);
         // The session's own words stay the session's: an error shows its text (once the
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));

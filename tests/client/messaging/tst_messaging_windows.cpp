@@ -2,6 +2,12 @@
 // send, what they show, and how they end.
 
 #include "MessagingWindowsWire.h"
+#include "ScriptedEditorUi.h"
+#include "WhenModal.h"
+#include "contacts/editor/ContactEditorController.h"
+#include "contacts/editor/EditorHost.h"
+#include "contacts/widgets/SelectGroupDlg.h"
+#include "contacts/widgets/SortedListWidget.h"
 
 #include "messaging/widgets/ContactCheckList.h"
 #include "messaging/widgets/FindDlg.h"
@@ -342,6 +348,38 @@ void TestMessagingWindows::messageWindowShowsAndAnswers()
     QCOMPARE(boxes.m_listTexts,
              QStringList{QStringLiteral("Are you sure you want to block this person?")});
     QVERIFY(w.h.m_contacts.IsBlocked(WW::kCarol));
+
+    // With a contact list editor, Add hands it the sender, who joins the group chosen there
+    // with the nickname the name check gives.
+    ScriptedEditorUi editorUi;
+    editorUi.m_chosenGroup = QStringLiteral("Friends");
+    CContactEditorController editor(w.h.Session(), w.h.m_contacts, editorUi);
+    w.windows.SetContactEditor(&editor);
+    for (const char* word : {"DELETEGROUPS", "ADDGROUPS", "DELETENAMES", "ADDNAMES", "CHANGENAMES"})
+        w.Answer(QString::fromLatin1(word),
+                 [] { return ServerPacket(QStringLiteral("NEXTPREF")).Take(); });
+    w.Answer(QStringLiteral("CHECKNAME"), [] {
+        return ServerPacket(QStringLiteral("CHECKNAMERESULT"))
+            .Str(QStringLiteral("FOUND"))
+            .Str(QString())
+            .Str(QStringLiteral("Zed"))
+            .Take();
+    });
+    w.Dispatch(SignedOnSession::FromUser(
+        QStringLiteral("MESSAGE"), QStringLiteral("zed@example.com"),
+        {QStringLiteral("id9"), QString(), QStringLiteral("hi"), QString()}));
+    CMessageDlg* third = nullptr;
+    for (CMessageDlg* d : OpenWindows<CMessageDlg>()) {
+        if (d->Data().m_strSender == QStringLiteral("zed@example.com"))
+            third = d;
+    }
+    QVERIFY(third);
+    QVERIFY(third->Button(QStringLiteral("Add"))->isEnabled());
+    third->Button(QStringLiteral("Add"))->click();
+    QCOMPARE(editorUi.m_nGroupChoices, 1);
+    QCOMPARE(w.h.m_contacts.FindContact(QStringLiteral("zed@example.com"), QStringLiteral("Friends"))
+                 ->m_strNickname,
+             QStringLiteral("Zed"));
 }
 
 void TestMessagingWindows::longWordIsShownShortenedAndSizedOnFifteenLines()
@@ -571,6 +609,24 @@ void TestMessagingWindows::onlineUsersListAndMessage()
     QCOMPARE(conference.count(), 1);
     QCOMPARE(conference[0], (QVariantList{QStringLiteral("zed@example.com"), QStringLiteral("Zed"),
                                           true}));
+
+    // Add to Contact List: the group is chosen among the list's groups.
+    w.Answer(QStringLiteral("ADDNAMES"),
+             [] { return ServerPacket(QStringLiteral("NEXTPREF")).Take(); });
+    QStringList lines;
+    WhenModal<CSelectGroupDlg>([&](CSelectGroupDlg* choose) {
+        for (int i = 0; i < choose->List()->count(); ++i)
+            lines << choose->List()->item(i)->text();
+        choose->findChildren<QPushButton*>().at(1)->click(); // Next
+    });
+    online->SetMenuRow(0);
+    online->OnAddToContactList();
+    QCOMPARE(lines, QStringList{QStringLiteral("Friends")});
+    QVERIFY(
+        w.h.m_contacts.FindContact(QStringLiteral("zed@example.com"), QStringLiteral("Friends")));
+    const QStringList sent = w.Sent(3);
+    QCOMPARE(sent.mid(1, 1),
+             QStringList{QStringLiteral("ADDNAMES server zed@example.com Zed Friends")});
 }
 
 void TestMessagingWindows::findListsResults()
@@ -598,6 +654,24 @@ void TestMessagingWindows::findListsResults()
     QCOMPARE(find.Results()->topLevelItem(0)->text(1), QStringLiteral("c@x.org"));
     QVERIFY(!find.AddButton()->isEnabled());
     QCOMPARE(w.Sent(1), QStringList{QStringLiteral("FINDWITHONLINE server  %ab%%  ")});
+
+    // Bound to an editor, Add... hands it the selected users for the group chosen there.
+    struct Binding : IEditorBinding
+    {
+        std::optional<QString> ChooseGroup() override { return QStringLiteral("Work"); }
+        void AddFound(const QString& group, const QList<GroupMember>& users) override
+        {
+            for (const GroupMember& user : users)
+                m_listAdded << group + u' ' + user.m_strEmail + u' ' + user.m_strNickname;
+        }
+        QStringList m_listAdded;
+    } editor;
+    find.SetEditor(&editor);
+    QVERIFY(find.AddButton()->isEnabled());
+    find.Results()->topLevelItem(0)->setSelected(true);
+    find.Results()->topLevelItem(2)->setSelected(true);
+    find.AddButton()->click();
+    QCOMPARE(editor.m_listAdded, QStringList({"Work c@x.org nick", "Work a@x.org nick"}));
 }
 
 QTEST_MAIN(TestMessagingWindows)

@@ -6,6 +6,7 @@
 // windows as a user would.
 
 #include "ClientFakes.h"
+#include "WhenModal.h"
 
 #include "app/QuorvantisClient.h"
 #include "app/widgets/WidgetUi.h"
@@ -25,27 +26,6 @@
 #include <functional>
 #include <memory>
 
-// Runs action on the next modal window of type T once it is up (and outside the timer's own
-// slot, so the action may open further modal windows).
-template <class T> void WhenModal(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        T* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<T> target(w);
-        QTimer::singleShot(0, qApp, [target, action] {
-            if (target)
-                action(target);
-        });
-    });
-    timer->start();
-}
-
 class MainDlgHarness
 {
 public:
@@ -64,7 +44,8 @@ public:
         m_pUi = std::make_unique<CWidgetUi>(
             MainDlgServices{*m_pSettings, m_sounds, m_browser, *m_pPassword});
         m_pClient = std::make_unique<CQuorvantisClient>(
-            ClientServices{*m_pSettings, *m_pPassword, m_sounds, m_browser, m_sampler, m_clock},
+            ClientServices{*m_pSettings, *m_pPassword, m_sounds, m_browser, m_sampler, m_clock,
+                           m_pNotifier},
             *m_pUi);
         m_pUi->Attach(*m_pClient);
         return *m_pUi->MainWindow();
@@ -80,6 +61,7 @@ public:
     RecordingBrowser m_browser;
     FakeIdleSampler m_sampler;
     CSystemClock m_clock;
+    INotifier* m_pNotifier = nullptr; // the desktop's notices, when a test wants them
     // The windows go before the core object they use.
     std::unique_ptr<CQuorvantisClient> m_pClient;
     std::unique_ptr<CWidgetUi> m_pUi;

@@ -308,10 +308,10 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
     QTest::addColumn<QStringList>("order");  // from where the focus is when the window opens
     QTest::addColumn<QString>("defaultButton"); // empty: none (not a dialog, or on purpose)
 
-    // Conference, Find and Add wait for their windows and are disabled.
     QTest::newRow("main window")
         << "main window"
-        << QStringList{"Contacts", "Show Offline", "Conference", "Advertisement", "Status", "Away"}
+        << QStringList{"Contacts", "Show Offline", "Conference", "Find", "Add", "Advertisement",
+                       "Status", "Away"}
         << "";
     QTest::newRow("login") << "login"
                            << QStringList{"Email", "Password", "Save Password", "Auto logon",
