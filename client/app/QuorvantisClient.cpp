@@ -21,7 +21,9 @@ CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& 
                                           m_session.Events()}),
       m_transfers(CFileTransferController::Services{m_session, ui.FileTransferUi(), m_contacts,
                                                     services.settings, services.sounds,
-                                                    services.clock})
+                                                    services.clock}),
+      m_prefs(CPrefsController::Services{m_session, m_contacts, services.settings,
+                                         services.sounds, ui.PrefsUi()})
 {
     QObject::connect(&m_conferences, &CConferenceController::invitationArrived, &m_notices,
                      &CDesktopNotices::Invitation);

@@ -16,6 +16,7 @@
 #include "contacts/editor/ContactEditorController.h"
 #include "filexfer/FileTransferController.h"
 #include "messaging/MessagingController.h"
+#include "prefs/PrefsController.h"
 #include "session/SessionWnd.h"
 
 class CRememberedPassword;
@@ -58,6 +59,7 @@ public:
     CConferenceController& Conferences() { return m_conferences; }
     CDesktopNotices& Notices() { return m_notices; }
     CFileTransferController& Transfers() { return m_transfers; }
+    CPrefsController& Prefs() { return m_prefs; }
 
 private:
     ClientServices m_services;
@@ -70,5 +72,6 @@ private:
     CConferenceController m_conferences;
     CDesktopNotices m_notices;
     CFileTransferController m_transfers;
-    // The preferences sheet adds its controller here.
+    CPrefsController m_prefs;
+    // A new area adds its controller here.
 };

@@ -7,6 +7,8 @@
 #include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "prefs/widgets/PrefSheet.h"
+#include "shell/widgets/AniGIF.h"
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
@@ -214,4 +216,27 @@ void CWidgetUi::OpenUserInfo(const QString& email, const QString& nickname, QWid
 void CWidgetUi::AddToContactList(const QString& email, const QString& nickname, QWidget* owner)
 {
     m_pMessaging->AddToContactList(email, nickname, owner);
+}
+
+// --- The preferences ------------------------------------------------------------------------------
+
+PrefPackets CWidgetUi::RunPrefSheet(CPrefsController& prefs)
+{
+    CPrefSheet sheet(prefs, m_pMainDlg);
+    if (sheet.exec() != QDialog::Accepted)
+        return {};
+    return sheet.TakePackets();
+}
+
+MainWindowLook CWidgetUi::CurrentMainWindowLook() const
+{
+    if (!m_pMainDlg)
+        return {};
+    return {m_pMainDlg->ContactListFontFamily(), m_pMainDlg->ContactListFontSize(),
+            m_pMainDlg->IsAlwaysOnTop()};
+}
+
+void CWidgetUi::SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy)
+{
+    CAniGIF::SetAdvertisingProxy(proxy.host, proxy.port);
 }

@@ -233,9 +233,6 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdOnlineHelp, tr("&Online Help"));
     AddCommand(help, kCmdAbout, tr("&About..."));
 
-    // Their windows are not part of this program yet.
-    for (int command : {kCmdPreferences})
-        m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
     // In place of the system menu's entry: the window's own context menu.
@@ -569,6 +566,9 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdChangePassword:
         ChangePassword();
+        break;
+    case kCmdPreferences:
+        m_pCore->Prefs().OpenPreferences();
         break;
     case kCmdOnlineHelp:
         OpenOnlineHelp(m_browser);

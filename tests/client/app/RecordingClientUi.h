@@ -19,6 +19,7 @@ public:
     IContactEditorUi& ContactEditorUi() override { return m_editor; }
     IConferenceUi& ConferenceUi() override { return m_conferences; }
     IFileTransferUi& FileTransferUi() override { return m_transfers; }
+    IPrefsUi& PrefsUi() override { return m_prefs; }
 
     RecordingUi m_session;
     RecordingConferenceUi m_conferences;
@@ -26,4 +27,5 @@ public:
     RecordingCommandUi m_commands;
     ScriptedEditorUi m_editor;
     RecordingTransferUi m_transfers;
+    RecordingPrefsUi m_prefs;
 };
