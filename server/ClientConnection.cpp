@@ -126,6 +126,15 @@ void CClientConnection::PauseReading(bool pause)
     m_io.PauseReading(m_nId, pause);
 }
 
+void CClientConnection::SetAuthPending(bool pending)
+{
+    if (m_bAuthPending == pending)
+        return;
+    m_bAuthPending = pending;
+    if (!m_bClosed)
+        m_io.SetChecking(m_nId, pending);
+}
+
 void CClientConnection::TellSignedOn(bool signedOn)
 {
     if (!m_bClosed)

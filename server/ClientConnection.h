@@ -67,7 +67,7 @@ public:
     // Received packets wait here in order while a password is checked, while the peer's
     // unsent output is over its bound, while a long answer is still being sent, or while the
     // connection has used up its share of the server's time.
-    void SetAuthPending(bool pending) { m_bAuthPending = pending; }
+    void SetAuthPending(bool pending);
     bool AuthPending() const { return m_bAuthPending; }
     bool HasInput() const { return !m_input.empty(); }
     std::unique_ptr<Packet> TakeInput();

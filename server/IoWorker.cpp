@@ -60,6 +60,8 @@ struct CIoWorker::Entry
     QByteArray m_baHead; // first bytes of the message being framed, before sign-on
     quint32 m_nWatched = 0; // the epoll events asked for
     bool m_bSignedOn = false;
+    bool m_bChecking = false; // since m_checkingSince
+    Clock::time_point m_checkingSince;
     bool m_bAnnounced = false; // a sign-on request has been framed
     bool m_bPaused = false;
     bool m_bCloseWhenSent = false;
@@ -163,6 +165,11 @@ void CIoWorker::SetSignedOn(quint64 conn, bool signedOn)
     Post({Command::Kind::SignedOn, conn, -1, {}, signedOn, {}});
 }
 
+void CIoWorker::SetChecking(quint64 conn, bool checking)
+{
+    Post({Command::Kind::Checking, conn, -1, {}, checking, {}});
+}
+
 void CIoWorker::PauseReading(quint64 conn, bool pause)
 {
     Post({Command::Kind::Pause, conn, -1, {}, pause, {}});
@@ -237,6 +244,17 @@ void CIoWorker::Run(Command& command)
     case Command::Kind::Pause:
         entry.m_bPaused = command.m_bFlag;
         Watch(entry);
+        return;
+    case Command::Kind::Checking:
+        if (command.m_bFlag == entry.m_bChecking)
+            return;
+        entry.m_bChecking = command.m_bFlag;
+        // A sign-on storm can keep a check waiting in the hash queue for a while; the peer
+        // keeps the rest of its own time.
+        if (entry.m_bChecking)
+            entry.m_checkingSince = Clock::now();
+        else
+            entry.m_connected += Clock::now() - entry.m_checkingSince;
         return;
     default:
         break;
@@ -460,7 +478,7 @@ void CIoWorker::Sweep()
     std::vector<quint64> late;
     for (const auto& [conn, entry] : m_entries) {
         const Entry& e = *entry;
-        if (!e.m_bSignedOn && now - e.m_connected > signOn)
+        if (!e.m_bSignedOn && !e.m_bChecking && now - e.m_connected > signOn)
             late.push_back(conn);
         else if (e.m_bSignedOn && !e.m_bPaused && now - e.m_lastRead > idle)
             late.push_back(conn);

@@ -80,6 +80,9 @@ public:
     void Abort(quint64 conn);
     void SetSignedOn(quint64 conn, bool signedOn); // lifts the sign-on size and time limits
     void PauseReading(quint64 conn, bool pause);   // back-pressure: leave its bytes in the kernel
+    // The server is checking the peer's password: the time it waits for the check does not
+    // count against its time to sign on.
+    void SetChecking(quint64 conn, bool checking);
 
 private:
     struct Command
@@ -91,11 +94,12 @@ private:
             Abort,
             SignedOn,
             Pause,
+            Checking,
         } m_kind;
         quint64 m_nConn;
         qintptr m_nDescriptor = -1;
         QByteArray m_baBytes;
-        bool m_bFlag = false; // Write: close after; SignedOn, Pause: the new state
+        bool m_bFlag = false; // Write: close after; SignedOn, Pause, Checking: the new state
         std::shared_ptr<COutputGauge> m_pGauge;
     };
     struct Entry;

@@ -3,10 +3,14 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <argon2.h>
 #include <sodium.h>
 
 #include <atomic>
+#include <charconv>
 #include <memory>
+#include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -96,19 +100,192 @@ CPasswordHasher::~CPasswordHasher()
     sodium_memzero(m_key.data(), m_key.size());
 }
 
+namespace {
+// The memory argon2 works in, kept per hashing thread. Mapping and unmapping it afresh for
+// every check (as crypto_pwhash does) makes all hashing threads queue on the kernel's page
+// faults and unmappings, so a pool of them is barely faster than one thread. argon2 wipes
+// the memory before handing it back; the mapping goes when its thread ends.
+class CArena
+{
+public:
+    ~CArena() { Release(); }
+    uint8_t* Take(size_t bytes)
+    {
+        if (bytes > m_nSize) {
+            Release();
+            void* p =
+                ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                return nullptr;
+            m_pBase = static_cast<uint8_t*>(p);
+            m_nSize = bytes;
+        }
+        return m_pBase;
+    }
+    // Larger than any cost the server makes: not worth keeping mapped.
+    void Give(size_t bytes)
+    {
+        if (bytes > kKeepBytes)
+            Release();
+    }
+
+private:
+    static constexpr size_t kKeepBytes = 64ull * 1024 * 1024;
+    void Release()
+    {
+        if (m_pBase)
+            ::munmap(m_pBase, m_nSize);
+        m_pBase = nullptr;
+        m_nSize = 0;
+    }
+    uint8_t* m_pBase = nullptr;
+    size_t m_nSize = 0;
+};
+
+thread_local CArena t_arena;
+
+int ArenaAllocate(uint8_t** memory, size_t bytes)
+{
+    *memory = t_arena.Take(bytes);
+    return *memory ? ARGON2_OK : ARGON2_MEMORY_ALLOCATION_ERROR;
+}
+
+void ArenaFree(uint8_t*, size_t bytes)
+{
+    t_arena.Give(bytes);
+}
+
+constexpr size_t kSaltBytes = 16; // what crypto_pwhash_str writes
+constexpr size_t kHashBytes = 32;
+constexpr size_t kMaxEncodedPart = 64; // salt or hash, decoded
+
+// A stored "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>" (unpadded base64),
+// the form crypto_pwhash_str writes; also "$argon2i$...".
+struct CEncodedHash
+{
+    argon2_type m_type = Argon2_id;
+    uint32_t m_nMemKiB = 0;
+    uint32_t m_nPasses = 0;
+    uint32_t m_nLanes = 0;
+    unsigned char m_salt[kMaxEncodedPart];
+    size_t m_nSalt = 0;
+    unsigned char m_hash[kMaxEncodedPart];
+    size_t m_nHash = 0;
+};
+
+bool Expect(std::string_view& s, std::string_view prefix)
+{
+    if (s.substr(0, prefix.size()) != prefix)
+        return false;
+    s.remove_prefix(prefix.size());
+    return true;
+}
+
+bool Number(std::string_view& s, uint32_t* value)
+{
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+    if (ec != std::errc() || end == s.data() || (s[0] == '0' && end - s.data() > 1))
+        return false;
+    s.remove_prefix(size_t(end - s.data()));
+    return true;
+}
+
+bool Base64(std::string_view part, unsigned char* out, size_t* length)
+{
+    const char* end = nullptr;
+    return !part.empty() &&
+           sodium_base642bin(out, kMaxEncodedPart, part.data(), part.size(), nullptr, length, &end,
+                             sodium_base64_VARIANT_ORIGINAL_NO_PADDING) == 0 &&
+           end == part.data() + part.size();
+}
+
+bool Parse(std::string_view s, CEncodedHash* h)
+{
+    if (Expect(s, "$argon2id$"))
+        h->m_type = Argon2_id;
+    else if (Expect(s, "$argon2i$"))
+        h->m_type = Argon2_i;
+    else
+        return false;
+    uint32_t version = 0;
+    if (!Expect(s, "v=") || !Number(s, &version) || version != ARGON2_VERSION_13 ||
+        !Expect(s, "$m=") || !Number(s, &h->m_nMemKiB) || !Expect(s, ",t=") ||
+        !Number(s, &h->m_nPasses) || !Expect(s, ",p=") || !Number(s, &h->m_nLanes) ||
+        !Expect(s, "$"))
+        return false;
+    const size_t dollar = s.find('$');
+    if (dollar == std::string_view::npos)
+        return false;
+    return Base64(s.substr(0, dollar), h->m_salt, &h->m_nSalt) &&
+           Base64(s.substr(dollar + 1), h->m_hash, &h->m_nHash) &&
+           h->m_nSalt >= ARGON2_MIN_SALT_LENGTH && h->m_nHash >= ARGON2_MIN_OUTLEN &&
+           h->m_nLanes >= 1 && h->m_nLanes <= ARGON2_MAX_LANES && h->m_nPasses >= 1 &&
+           h->m_nMemKiB >= 8 * h->m_nLanes;
+}
+
+// One argon2 run in this thread's arena; out receives outlen bytes.
+int Run(argon2_type type, const QByteArray& password, const unsigned char* salt, size_t saltlen,
+        uint32_t passes, uint32_t memKiB, uint32_t lanes, unsigned char* out, size_t outlen)
+{
+    argon2_context c{};
+    c.out = out;
+    c.outlen = uint32_t(outlen);
+    // argon2 reads the password only (the flags keep it from wiping the caller's copy).
+    c.pwd = reinterpret_cast<uint8_t*>(const_cast<char*>(password.constData()));
+    c.pwdlen = uint32_t(password.size());
+    c.salt = const_cast<uint8_t*>(salt);
+    c.saltlen = uint32_t(saltlen);
+    c.t_cost = passes;
+    c.m_cost = memKiB;
+    c.lanes = lanes;
+    c.threads = 1;
+    c.version = ARGON2_VERSION_13;
+    c.allocate_cbk = ArenaAllocate;
+    c.free_cbk = ArenaFree;
+    c.flags = ARGON2_DEFAULT_FLAGS;
+    return argon2_ctx(&c, type);
+}
+} // namespace
+
 QString CPasswordHasher::HashNow(const QByteArray& password) const
 {
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.constData(), size_t(password.size()), m_nOps, m_nMem) != 0)
+    unsigned char salt[kSaltBytes];
+    unsigned char hash[kHashBytes];
+    randombytes_buf(salt, sizeof salt);
+    const uint32_t memKiB = uint32_t(m_nMem / 1024);
+    if (Run(Argon2_id, password, salt, sizeof salt, uint32_t(m_nOps), memKiB, 1, hash,
+            sizeof hash) != ARGON2_OK)
         return QString();
-    return QString::fromLatin1(out);
+    char salt64[sodium_base64_ENCODED_LEN(kSaltBytes, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    char hash64[sodium_base64_ENCODED_LEN(kHashBytes, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    sodium_bin2base64(salt64, sizeof salt64, salt, sizeof salt,
+                      sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_bin2base64(hash64, sizeof hash64, hash, sizeof hash,
+                      sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_memzero(hash, sizeof hash);
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$%3$%4")
+        .arg(memKiB)
+        .arg(m_nOps)
+        .arg(QLatin1String(salt64), QLatin1String(hash64));
 }
 
 bool CPasswordHasher::VerifyNow(const QByteArray& password, const QString& storedHash)
 {
     const QByteArray stored = storedHash.toLatin1();
-    return !stored.isEmpty() && crypto_pwhash_str_verify(stored.constData(), password.constData(),
-                                                         size_t(password.size())) == 0;
+    if (stored.isEmpty())
+        return false;
+    CEncodedHash h;
+    if (!Parse(std::string_view(stored.constData(), size_t(stored.size())), &h)) {
+        // Some other form libsodium reads (an older version of the format): let it judge.
+        return crypto_pwhash_str_verify(stored.constData(), password.constData(),
+                                        size_t(password.size())) == 0;
+    }
+    unsigned char out[kMaxEncodedPart];
+    const bool ok = Run(h.m_type, password, h.m_salt, h.m_nSalt, h.m_nPasses, h.m_nMemKiB,
+                        h.m_nLanes, out, h.m_nHash) == ARGON2_OK &&
+                    sodium_memcmp(out, h.m_hash, h.m_nHash) == 0;
+    sodium_memzero(out, sizeof out);
+    return ok;
 }
 
 CPasswordHasher::Known CPasswordHasher::Digests(const QByteArray& password,

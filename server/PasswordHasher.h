@@ -1,7 +1,10 @@
 #pragma once
 
-// Argon2id hashing and verification (libsodium crypto_pwhash_str) on a pool of worker threads
-// sized to the machine, so that a sign-on never stalls the event loop. Results come back on
+// Argon2id hashing and verification on a pool of worker threads sized to the machine, so that
+// a sign-on never stalls the event loop. The hashes are libsodium's crypto_pwhash_str strings
+// ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"); libargon2 computes them in memory each
+// worker thread keeps for its next check, so that the workers do not queue on the kernel
+// mapping and unmapping it. Results come back on
 // the thread that owns the hasher, through the callback, unless the context object has gone;
 // a job whose context went before a worker reached it is dropped without hashing.
 //

@@ -94,18 +94,26 @@ void CSignOnHandlers::OnRegister(CClientConnection& conn, const Packet& packet)
     }
 
     conn.SetAuthPending(true);
-    m_server.Hasher().Hash(std::move(password), &conn, [this, &conn, reply, user](QString hash) {
-        Resume(conn, [&] {
-            CUserRecord created = user;
-            created.m_strPasswordHash = hash;
-            if (hash.isEmpty())
-                reply(conn, kResultError, ServerText::Failure());
-            else if (!m_server.Store().CreateUser(created, m_server.Now()))
-                reply(conn, kResultError, ServerText::RegisterTaken(created.m_strEmail));
-            else
-                reply(conn, kResultOk, ServerText::RegisterOk(created.m_strNickname));
+    // The new account's password is known right: remembered, the sign-on that follows a
+    // registration needs no second hash.
+    QByteArray remembered = password;
+    m_server.Hasher().Hash(
+        std::move(password), &conn,
+        [this, &conn, reply, user, remembered = std::move(remembered)](QString hash) mutable {
+            Resume(conn, [&] {
+                CUserRecord created = user;
+                created.m_strPasswordHash = hash;
+                if (hash.isEmpty()) {
+                    reply(conn, kResultError, ServerText::Failure());
+                } else if (!m_server.Store().CreateUser(created, m_server.Now())) {
+                    reply(conn, kResultError, ServerText::RegisterTaken(created.m_strEmail));
+                } else {
+                    m_server.Hasher().Remember(created.m_nId, remembered, hash);
+                    reply(conn, kResultOk, ServerText::RegisterOk(created.m_strNickname));
+                }
+            });
+            Wipe(remembered);
         });
-    });
 }
 
 void CSignOnHandlers::OnAnnounce(CClientConnection& conn, const Packet& packet, bool reconnect)

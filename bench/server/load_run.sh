@@ -24,5 +24,5 @@ echo "server pid $pid port $port; load $(cut -d' ' -f1-3 /proc/loadavg)"
 for run in $(seq "$runs"); do
     echo "--- run $run"
     "$build/bin/qvload" --port "$port" --server-pid "$pid" --wal "$db-wal" "$@" |
-        grep -E "signed on|reconnected|real sign-on|sent |relayed|write-ahead|server memory"
+        grep -E "signed on|reconnected|  failed|real sign-on|sent |relayed|write-ahead|server memory"
 done

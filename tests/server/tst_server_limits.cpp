@@ -137,6 +137,36 @@ private Q_SLOTS:
         QVERIFY(talker->roundTrip());
     }
 
+    // Time a peer waits for the server's own password checks is not its time to sign on:
+    // with one slow hashing thread, the last of several registrations waits longer than the
+    // sign-on timeout for its turn and is still answered and signed on.
+    void waitingForAPasswordCheckIsNotSignOnTime()
+    {
+        QVERIFY(startWith(
+            {"--signon-timeout", "1", "--hash-threads", "1", "--pwhash-cost", "moderate"}));
+        std::vector<std::unique_ptr<ServerTestClient>> users;
+        for (int i = 0; i < 3; ++i) {
+            users.push_back(std::make_unique<ServerTestClient>(freshEmail("queued")));
+            QVERIFY(users.back()->connectTo(port()));
+            users.back()->send(kServer, QStringLiteral("REGISTER"),
+                               {users.back()->email(), QStringLiteral("Queued"), password()});
+        }
+        QElapsedTimer waited;
+        waited.start();
+        for (auto& u : users) {
+            const auto reply = u->waitFor(QStringLiteral("REGISTERRESPONSE"), 60000);
+            QVERIFY(reply);
+            QCOMPARE(reply->GetStringAtIndex(0), QStringLiteral("OK"));
+            QVERIFY(u->signOn(password()));
+        }
+        if (waited.elapsed() < 1500)
+            QSKIP("the hashes were too fast to outlast the sign-on timeout");
+        // A connection that sends nothing is still closed on time.
+        ServerTestClient silent;
+        QVERIFY(silent.connectTo(port()));
+        QVERIFY(silent.waitForDisconnected(15000));
+    }
+
     void fullHouseClosesTheOldestUnsignedConnection()
     {
         QVERIFY(startWith({"--max-connections", "6", "--max-unsigned-per-address", "0"}));

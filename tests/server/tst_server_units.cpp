@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sodium.h>
+
 class TestServerUnits : public QObject
 {
     Q_OBJECT
@@ -94,6 +96,63 @@ private Q_SLOTS:
         QObject context;
         hasher.Verify(1, "pässword", hash, &context, [&](bool ok) { verified = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(verified, 10000);
+    }
+
+    // Stored hashes were written by libsodium's crypto_pwhash_str, and libsodium must still
+    // read the ones written now: both directions, at the default cost and the smallest, for
+    // argon2id and argon2i; a hash altered in any part never matches.
+    void passwordHashesMatchLibsodium_data()
+    {
+        QTest::addColumn<int>("cost");
+        QTest::newRow("owasp") << int(CServerOptions::HashCost::Owasp);
+        QTest::newRow("min") << int(CServerOptions::HashCost::Minimum);
+    }
+    void passwordHashesMatchLibsodium()
+    {
+        QFETCH(int, cost);
+        QVERIFY(CPasswordHasher::Initialise());
+        CPasswordHasher hasher(CServerOptions::HashCost(cost), 1);
+        const QByteArray password = "pässword";
+        const bool owasp = cost == int(CServerOptions::HashCost::Owasp);
+        const unsigned long long ops = owasp ? 2 : crypto_pwhash_OPSLIMIT_MIN;
+        const size_t mem = owasp ? 19u << 20 : crypto_pwhash_MEMLIMIT_MIN;
+
+        const QString ours = hasher.HashNow(password);
+        QVERIFY(ours.startsWith(
+            QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$").arg(mem / 1024).arg(ops)));
+        QCOMPARE(crypto_pwhash_str_verify(ours.toLatin1().constData(), password.constData(),
+                                          size_t(password.size())),
+                 0);
+        QVERIFY(crypto_pwhash_str_verify(ours.toLatin1().constData(), "password", 8) != 0);
+        QCOMPARE(crypto_pwhash_str_needs_rehash(ours.toLatin1().constData(), ops, mem), 0);
+
+        char theirs[crypto_pwhash_STRBYTES];
+        QCOMPARE(crypto_pwhash_str_alg(theirs, password.constData(), size_t(password.size()), ops,
+                                       mem, crypto_pwhash_ALG_ARGON2ID13),
+                 0);
+        QVERIFY(CPasswordHasher::VerifyNow(password, QLatin1String(theirs)));
+        QVERIFY(!CPasswordHasher::VerifyNow("pässworD", QLatin1String(theirs)));
+        char argon2i[crypto_pwhash_STRBYTES];
+        QCOMPARE(crypto_pwhash_str_alg(argon2i, password.constData(), size_t(password.size()), 3,
+                                       mem, crypto_pwhash_ALG_ARGON2I13),
+                 0);
+        QVERIFY(QByteArray(argon2i).startsWith("$argon2i$"));
+        QVERIFY(CPasswordHasher::VerifyNow(password, QLatin1String(argon2i)));
+        QVERIFY(!CPasswordHasher::VerifyNow("", QLatin1String(argon2i)));
+
+        // Every single character changed: the type, the version, a parameter, the salt, the
+        // hash, or the string cut short.
+        const QByteArray good(theirs);
+        for (qsizetype i = 0; i < good.size(); ++i) {
+            QByteArray bad = good;
+            bad[i] = bad[i] == 'A' ? 'B' : 'A';
+            if (bad == good)
+                continue;
+            QVERIFY2(!CPasswordHasher::VerifyNow(password, QLatin1String(bad)), bad.constData());
+        }
+        QVERIFY(!CPasswordHasher::VerifyNow(password, QLatin1String(good.left(good.size() - 1))));
+        QVERIFY(!CPasswordHasher::VerifyNow(password, QLatin1String(good + "A")));
+        QVERIFY(!CPasswordHasher::VerifyNow(password, QStringLiteral("$argon2id$")));
     }
 
     // A verified password is remembered as a keyed digest: the same password is known at

@@ -74,6 +74,7 @@ void CLoadWorker::ReconnectAll()
     m_bReconnecting = true;
     m_nSignedOn = 0;
     m_nFailed = 0;
+    m_mapFailures.clear();
     m_nNextToStart = 0;
     m_nInFlight = 0;
     for (auto& user : m_users) {
@@ -148,20 +149,22 @@ void CLoadWorker::Connect(User& user)
         if (user.m_state == User::State::SignedOn)
             m_signedOn.Set(user.m_nIndex, false);
         else if (user.m_state != User::State::Failed)
-            SignOnFinished(user, false);
+            SignOnFinished(user, false, user.m_pSocket->errorString());
     });
     user.m_pSocket->connectToHost(m_options.m_strHost, m_options.m_nPort);
 }
 
-void CLoadWorker::SignOnFinished(User& user, bool ok)
+void CLoadWorker::SignOnFinished(User& user, bool ok, const QString& why)
 {
+    if (!ok)
+        ++m_mapFailures[why];
     user.m_state = ok ? User::State::SignedOn : User::State::Failed;
     m_signedOn.Set(user.m_nIndex, ok);
     ok ? ++m_nSignedOn : ++m_nFailed;
     --m_nInFlight;
     StartNext();
     if (m_nSignedOn + m_nFailed == int(m_users.size()))
-        emit SignedOn(m_nSignedOn, m_nFailed);
+        emit SignedOn(m_nSignedOn, m_nFailed, m_mapFailures);
 }
 
 void CLoadWorker::OnPacket(User& user, std::unique_ptr<Packet> packet)
@@ -195,7 +198,8 @@ void CLoadWorker::OnPacket(User& user, std::unique_ptr<Packet> packet)
     } else if (command == QLatin1String("wrongpassword") ||
                command == QLatin1String("notregistered") || command == QLatin1String("kill")) {
         if (user.m_state != User::State::SignedOn)
-            SignOnFinished(user, false);
+            SignOnFinished(user, false,
+                           command + QLatin1Char(' ') + packet->GetStringAtIndex(0).left(60));
     } else if (command == QLatin1String("nextpref")) {
         if (m_nContactsPending > 0 && --m_nContactsPending == 0)
             emit ContactsAdded(int(m_users.size()));

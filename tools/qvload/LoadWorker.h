@@ -7,6 +7,7 @@
 #include "LoadOptions.h"
 #include "PacketFramer.h"
 
+#include <QMap>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
@@ -54,6 +55,7 @@ public:
     CLoadStats m_stats;
     int m_nSignedOn = 0;
     int m_nFailed = 0;
+    QMap<QString, int> m_mapFailures;
 
 public Q_SLOTS:
     void SignOnAll();   // connect, register (an existing account is fine) and sign on
@@ -64,7 +66,8 @@ public Q_SLOTS:
     void CloseAll();
 
 Q_SIGNALS:
-    void SignedOn(int ok, int failed);
+    // failures: how many failed for each reason (the server's answer, or what the socket saw).
+    void SignedOn(int ok, int failed, QMap<QString, int> failures);
     void ContactsAdded(int ok);
     void TrafficSent();
     void Closed();
@@ -75,7 +78,7 @@ private:
     void OnPacket(User& user, std::unique_ptr<Packet> packet);
     void SendPacket(User& user, const Packet& packet);
     void SendTick();
-    void SignOnFinished(User& user, bool ok);
+    void SignOnFinished(User& user, bool ok, const QString& why = QString());
 
     void Connect(User& user);
 

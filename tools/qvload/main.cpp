@@ -239,12 +239,22 @@ int main(int argc, char** argv)
 
     // Phase 1: sign on.
     int signedOn = 0, failed = 0, reported = 0;
+    QMap<QString, int> failures;
     for (CLoadWorker* w : workers)
-        QObject::connect(w, &CLoadWorker::SignedOn, &app, [&](int ok, int bad) {
-            signedOn += ok;
-            failed += bad;
-            ++reported;
-        });
+        QObject::connect(w, &CLoadWorker::SignedOn, &app,
+                         [&](int ok, int bad, const QMap<QString, int>& why) {
+                             signedOn += ok;
+                             failed += bad;
+                             ++reported;
+                             for (auto it = why.begin(); it != why.end(); ++it)
+                                 failures[it.key()] += it.value();
+                         });
+    // Why sign-ons failed, so that a failure is never a mystery.
+    auto printFailures = [&] {
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            std::printf("  failed %d: %s\n", it.value(), qPrintable(it.key()));
+        failures.clear();
+    };
     // Every signal is connected before the request that answers it is queued.
     int contactsDone = 0, sentDone = 0, closed = 0;
     for (CLoadWorker* w : workers) {
@@ -261,6 +271,7 @@ int main(int argc, char** argv)
     }
     std::printf("signed on %d users (%d failed) in %.1f s\n", signedOn, failed,
                 clock.elapsed() / 1000.0);
+    printFailures();
 
     // Phase 2: contact lists.
     everyone(&CLoadWorker::AddContacts);
@@ -291,6 +302,7 @@ int main(int argc, char** argv)
         }
         std::printf("reconnected %d users (%d failed) in %.2f s\n", signedOn, failed,
                     clock.elapsed() / 1000.0);
+        printFailures();
         std::fflush(stdout);
     }
 
