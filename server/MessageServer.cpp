@@ -608,6 +608,8 @@ void CMessageServer::RemoteUserLost(const CRouteUser& user)
 
 bool CMessageServer::TakeRouted(CClientConnection& conn, const Packet& packet)
 {
+    if (!CTransferHandlers::IsTransferCommand(packet.m_strCommand))
+        return true;
     bool pass = false;
     RunGuarded(nullptr, [&] { pass = m_pTransfers->OnRouted(conn, packet); });
     return pass;

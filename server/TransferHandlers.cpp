@@ -201,6 +201,15 @@ void CTransferHandlers::OnCancel(CClientConnection& conn, const Packet& packet)
     Relay(conn, other, packet, "CANCELFILETRANSFER", kCancelReason + 1);
 }
 
+bool CTransferHandlers::IsTransferCommand(const QString& command)
+{
+    for (const char* word : {"REQUESTFILETRANSFER", "REQUESTFILEBLOCK", "NEWFILEBLOCK",
+                             "CONFIRMSUCCESSFULTRANSFER", "CANCELFILETRANSFER"})
+        if (command.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool CTransferHandlers::OnRouted(CClientConnection& conn, const Packet& packet)
 {
     // The other end's node checked and relayed it; the transfer is mirrored here so that this
@@ -244,5 +253,5 @@ bool CTransferHandlers::OnRouted(CClientConnection& conn, const Packet& packet)
         const QString path = packet.GetStringAtIndex(kCancelPath);
         return m_table.End({me, from, key, path}) || m_table.End({from, me, key, path});
     }
-    return true; // not a transfer message
+    return false; // a transfer message without its parameters
 }

@@ -26,6 +26,7 @@ public:
     // transfer with it is cancelled towards the other end.
     void OnDeparted(const QString& email);
 
+    static bool IsTransferCommand(const QString& command);
     // A transfer message from a user at another node for conn's user, relayed by that user's
     // node: whether to pass it on. Other packets pass.
     bool OnRouted(CClientConnection& conn, const Packet& packet);
