@@ -25,6 +25,8 @@
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "prefs/PrefsController.h"
+#include "prefs/widgets/PrefSheet.h"
 #include "contacts/widgets/UserInfoDlg.h"
 #include "shell/widgets/AboutDlg.h"
 #include "core/BrowserLauncher.h"
@@ -83,6 +85,8 @@ struct Desktop : WindowsWire
     std::unique_ptr<CWidgetUi> ui;
     CMainDlg* main = nullptr;
     RecordingSessionLink unanswered; // a session whose wait the user cancels
+    RecordingPrefsUi prefsUi;
+    CPrefsController prefs{{h.Session(), h.m_contacts, *h.m_pSettings, h.m_sounds, prefsUi}};
     std::unique_ptr<QWidget> owned; // a window made here rather than by the program
 
     Desktop() { unanswered.m_bWaitAnswered = false; }
@@ -201,6 +205,8 @@ struct Desktop : WindowsWire
             dlg->activateWindow(); // it comes up without the keyboard; the user clicks it
             return dlg;
         }
+        if (name == QLatin1String("preferences"))
+            return Own(new CPrefSheet(prefs));
         if (name == QLatin1String("pick names"))
             return Own(new CPickNamesDlg(ConferenceText::InvitePrompt(),
                                          {{kBob, QStringLiteral("Bob")}}));
@@ -361,6 +367,12 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
     QTest::newRow("conference invitation")
         << "conference invitation"
         << QStringList{"Yes", "No", "Always accept conference invitations"} << "Yes";
+    QTest::newRow("preferences")
+        << "preferences"
+        << QStringList{"Pages", "Choose...", "Main window always on top", "Idle Timeout (min)",
+                       "Save Password", "Auto logon", "Sounds", "Test Sound. . .", "Disable",
+                       "Browse. . .", "Defaults", "OK", "Cancel"}
+        << "OK";
     QTest::newRow("pick names") << "pick names" << QStringList{"Names", "OK", "Cancel"} << "OK";
     QTest::newRow("find") << "find"
                           << QStringList{"Email", "Nickname", "First Name", "Last Name", "Lookup",
