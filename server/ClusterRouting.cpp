@@ -26,17 +26,33 @@ QString NewNodeId()
     return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0'));
 }
 
-// A routed packet is sound when it frames as exactly one message addressed to its recipient.
-bool SoundPacket(const QByteArray& wire, const QString& recipient, qint64 maxParam)
+// A routed packet is sound when it frames as exactly one message addressed to its recipient;
+// that message, or null.
+std::unique_ptr<Packet> SoundPacket(const QByteArray& wire, const QString& recipient,
+                                    qint64 maxParam)
 {
     PacketFramer framer(maxParam);
+    std::unique_ptr<Packet> packet;
     int count = 0;
-    bool addressed = true;
     const PacketFramer::Result r = framer.feed(wire, [&](std::unique_ptr<Packet> p) {
         ++count;
-        addressed = addressed && Address::Normal(p->m_strTo) == recipient;
+        packet = std::move(p);
     });
-    return r == PacketFramer::Result::Ok && count == 1 && addressed && framer.pendingBytes() == 0;
+    if (r != PacketFramer::Result::Ok || count != 1 || framer.pendingBytes() != 0 ||
+        Address::Normal(packet->m_strTo) != recipient)
+        return nullptr;
+    return packet;
+}
+
+CRouteUser StateOf(const CClientConnection& conn, quint64 stamp)
+{
+    CRouteUser u;
+    u.m_strEmail = conn.m_strEmail;
+    u.m_nStamp = stamp;
+    u.m_bAway = conn.m_bAway;
+    u.m_bHidden = conn.m_bHidden;
+    u.m_strAwayText = conn.m_strAwayText;
+    return u;
 }
 } // namespace
 
@@ -109,19 +125,20 @@ void CClusterRouting::Forward(const QString& email, const QByteArray& wire)
     m_turn.append({entry->m_strNode, e.Encode()});
 }
 
+void CClusterRouting::BroadcastUser(CRouteEnvelope::Kind kind, const CRouteUser& user)
+{
+    CRouteEnvelope e = Envelope(kind);
+    e.m_users.append(user);
+    Broadcast(e);
+}
+
 void CClusterRouting::SignedOn(const CClientConnection& conn)
 {
-    CRouteUser u;
-    u.m_strEmail = conn.m_strEmail;
-    u.m_nStamp = m_registry.NextStamp(QDateTime::currentMSecsSinceEpoch());
-    u.m_bAway = conn.m_bAway;
-    u.m_bHidden = conn.m_bHidden;
-    u.m_strAwayText = conn.m_strAwayText;
+    const CRouteUser u =
+        StateOf(conn, m_registry.NextStamp(QDateTime::currentMSecsSinceEpoch()));
     m_mapLocalStamps.insert(u.m_strEmail, u.m_nStamp);
     m_registry.Remove(u.m_strEmail); // here now, whatever was heard of it elsewhere
-    CRouteEnvelope e = Envelope(CRouteEnvelope::Kind::SignOn);
-    e.m_users.append(u);
-    Broadcast(e);
+    BroadcastUser(CRouteEnvelope::Kind::SignOn, u);
 }
 
 void CClusterRouting::SignedOff(const CClientConnection& conn)
@@ -133,9 +150,15 @@ void CClusterRouting::SignedOff(const CClientConnection& conn)
     u.m_strEmail = conn.m_strEmail;
     u.m_nStamp = it.value();
     m_mapLocalStamps.erase(it);
-    CRouteEnvelope e = Envelope(CRouteEnvelope::Kind::SignOff);
-    e.m_users.append(u);
-    Broadcast(e);
+    BroadcastUser(CRouteEnvelope::Kind::SignOff, u);
+}
+
+void CClusterRouting::StateChanged(const CClientConnection& conn)
+{
+    const auto it = m_mapLocalStamps.constFind(conn.m_strEmail);
+    if (it == m_mapLocalStamps.constEnd())
+        return;
+    BroadcastUser(CRouteEnvelope::Kind::State, StateOf(conn, it.value()));
 }
 
 void CClusterRouting::Undo(qsizetype mark)
@@ -196,12 +219,7 @@ void CClusterRouting::SendUsers(const QString& node)
         const CClientConnection* conn = m_server.FindOnline(it.key());
         if (!conn)
             continue;
-        CRouteUser u;
-        u.m_strEmail = it.key();
-        u.m_nStamp = it.value();
-        u.m_bAway = conn->m_bAway;
-        u.m_bHidden = conn->m_bHidden;
-        u.m_strAwayText = conn->m_strAwayText;
+        const CRouteUser u = StateOf(*conn, it.value());
         bytes += u.m_strEmail.size() + u.m_strAwayText.size() + 32;
         part.m_users.append(u);
         if (bytes >= kUsersPartBytes) {
@@ -277,16 +295,19 @@ void CClusterRouting::OnBusMessage(const QByteArray& subject, const QByteArray& 
         Malformed(subject, data.size(), "a kind that does not belong on this subject");
         return;
     }
-    Handle(*e);
+    Handle(*e, direct);
 }
 
-void CClusterRouting::Handle(const CRouteEnvelope& e)
+void CClusterRouting::Handle(const CRouteEnvelope& e, bool direct)
 {
     using Kind = CRouteEnvelope::Kind;
     const qint64 now = Elapsed();
     switch (e.m_eKind) {
     case Kind::Hello:
-        m_registry.Touch(e.m_strNode, now);
+        // A node not known that says hello to all has just joined or come back after being
+        // cut off: its users are asked for too, since they were forgotten with its lease.
+        if (m_registry.Touch(e.m_strNode, now) && !direct)
+            SendTo(e.m_strNode, Envelope(Kind::Hello));
         SendUsers(e.m_strNode);
         break;
     case Kind::Heartbeat:
@@ -314,8 +335,19 @@ void CClusterRouting::Handle(const CRouteEnvelope& e)
                 if (CClientConnection* conn = m_server.FindOnline(u.m_strEmail))
                     m_server.ReplacedElsewhere(*conn);
             }
-            m_registry.SignOn(e.m_strNode, u, now);
+            // A list answers a hello: users it brings that nobody here knew of were not
+            // announced to the watchers here (this node or that one was cut off, or joined).
+            const bool announce = e.m_eKind == Kind::Users && local == m_mapLocalStamps.constEnd() &&
+                                  !m_registry.Find(u.m_strEmail);
+            if (m_registry.SignOn(e.m_strNode, u, now) && announce && !u.m_bHidden &&
+                !m_server.FindOnline(u.m_strEmail))
+                m_server.RemoteUserAppeared(u);
         }
+        break;
+    case Kind::State:
+        m_registry.Touch(e.m_strNode, now);
+        // Its watchers have heard AWAY, BACK, LOGIN or LOGOFF from its node already.
+        m_registry.Update(e.m_strNode, e.m_users.first());
         break;
     case Kind::SignOff: {
         const CRouteUser& u = e.m_users.first();
@@ -339,14 +371,16 @@ void CClusterRouting::Handle(const CRouteEnvelope& e)
 void CClusterRouting::Deliver(const CRouteEnvelope& e)
 {
     const QString& email = e.m_users.first().m_strEmail;
-    if (!SoundPacket(e.m_baWire, email, m_server.Limits().m_nMaxMessageBytes)) {
+    const std::unique_ptr<Packet> packet =
+        SoundPacket(e.m_baWire, email, m_server.Limits().m_nMaxMessageBytes);
+    if (!packet) {
         Malformed(InboxOf(m_strNode), e.m_baWire.size(), "a routed packet that is not sound");
         return;
     }
     // Gone from here meanwhile (moved, signed off): a message stays stored and waits for its
     // recipient's next sign-on; presence news is out of date anyway.
     CClientConnection* conn = m_server.FindOnline(email);
-    if (!conn)
+    if (!conn || !m_server.TakeRouted(*conn, *packet))
         return;
     conn->Queue(e.m_baWire);
 }

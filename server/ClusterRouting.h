@@ -40,6 +40,7 @@ public:
     void Forward(const QString& email, const QByteArray& wire) override;
     void SignedOn(const CClientConnection& conn) override;
     void SignedOff(const CClientConnection& conn) override;
+    void StateChanged(const CClientConnection& conn) override;
     qsizetype Mark() const override { return m_turn.size(); }
     void Undo(qsizetype mark) override;
     void EndTurn(quint64 turn, bool committed, bool hold) override;
@@ -54,10 +55,11 @@ private:
     void OnBusMessage(const QByteArray& subject, const QByteArray& data);
     void OnBusState(bool connected);
     void OnHeartbeat();
-    void Handle(const CRouteEnvelope& e);
+    void Handle(const CRouteEnvelope& e, bool direct);
     void Deliver(const CRouteEnvelope& e);
     void Departed(const CPresenceRegistry::Gone& gone);
     void Broadcast(const CRouteEnvelope& e);
+    void BroadcastUser(CRouteEnvelope::Kind kind, const CRouteUser& user);
     void SendTo(const QString& node, const CRouteEnvelope& e);
     void SendUsers(const QString& node);
     void Publish(const QList<Routed>& list);

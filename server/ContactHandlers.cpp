@@ -3,6 +3,7 @@
 #include "Address.h"
 #include "MessageServer.h"
 #include "Presence.h"
+#include "RouteEnvelope.h"
 
 CContactHandlers::CContactHandlers(CMessageServer& server) : m_server(server)
 {
@@ -134,20 +135,35 @@ void CContactHandlers::ChangeBlock(CClientConnection& conn, const QString& email
         conn.m_setBlocked.remove(email);
     }
     const bool after = presence.BlockedPair(conn.m_strEmail, email);
-    CClientConnection* other = m_server.FindOnline(email);
-    if (before == after || !other)
+    if (before == after)
         return;
+    // The other side as this node knows it, signed on here or at another node.
+    struct Side
+    {
+        QString m_strEmail;
+        bool m_bHidden = false;
+        bool m_bAway = false;
+        QString m_strAwayText;
+    };
+    Side other;
+    if (const CClientConnection* local = m_server.FindOnline(email))
+        other = {email, local->m_bHidden, local->m_bAway, local->m_strAwayText};
+    else if (const CRouteUser* remote = m_server.Routing().Remote(email))
+        other = {email, remote->m_bHidden, remote->m_bAway, remote->m_strAwayText};
+    else
+        return;
+    const Side self{conn.m_strEmail, conn.m_bHidden, conn.m_bAway, conn.m_strAwayText};
     // The pair now sees each other go offline (a new block) or come online (a lifted one),
     // and, coming online, away when that side is away.
     const char* command = after ? "LOGOFF" : "LOGIN";
-    auto tell = [&](CClientConnection& subject, const QString& viewer) {
+    auto tell = [&](const Side& subject, const QString& viewer) {
         if (subject.m_bHidden || !presence.NotifyOne(subject.m_strEmail, viewer, command))
             return;
         if (!after && subject.m_bAway)
             presence.NotifyOne(subject.m_strEmail, viewer, "AWAY", &subject.m_strAwayText);
     };
-    tell(*other, conn.m_strEmail);
-    tell(conn, email);
+    tell(other, conn.m_strEmail);
+    tell(self, email);
 }
 
 void CContactHandlers::OnRequestLoggedOn(CClientConnection& conn, const Packet& packet)
@@ -163,6 +179,7 @@ void CContactHandlers::OnAway(CClientConnection& conn, const Packet& packet)
 {
     conn.m_bAway = true;
     conn.m_strAwayText = packet.GetStringAtIndex(0);
+    m_server.Routing().StateChanged(conn);
     if (!conn.m_bHidden)
         m_server.Presence().NotifyWatchers(conn, "AWAY", &conn.m_strAwayText);
 }
@@ -173,6 +190,7 @@ void CContactHandlers::OnBack(CClientConnection& conn, const Packet&)
         return;
     conn.m_bAway = false;
     conn.m_strAwayText.clear();
+    m_server.Routing().StateChanged(conn);
     if (!conn.m_bHidden)
         m_server.Presence().NotifyWatchers(conn, "BACK");
 }
@@ -185,9 +203,11 @@ void CContactHandlers::OnHide(CClientConnection& conn, const Packet&, bool hide)
     if (hide) {
         presence.NotifyWatchers(conn, "LOGOFF");
         conn.m_bHidden = true;
+        m_server.Routing().StateChanged(conn);
         return;
     }
     conn.m_bHidden = false;
+    m_server.Routing().StateChanged(conn);
     presence.NotifyWatchers(conn, "LOGIN");
     if (conn.m_bAway)
         presence.NotifyWatchers(conn, "AWAY", &conn.m_strAwayText);

@@ -628,6 +628,24 @@ void CMessageServer::RemoteUserLost(const CRouteUser& user)
     });
 }
 
+bool CMessageServer::TakeRouted(CClientConnection& conn, const Packet& packet)
+{
+    if (!CTransferHandlers::IsTransferCommand(packet.m_strCommand))
+        return true;
+    bool pass = false;
+    RunGuarded(nullptr, [&] { pass = m_pTransfers->OnRouted(conn, packet); });
+    return pass;
+}
+
+void CMessageServer::RemoteUserAppeared(const CRouteUser& user)
+{
+    RunGuarded(nullptr, [&] {
+        m_pPresence->NotifyLocalWatchers(user.m_strEmail, "LOGIN");
+        if (user.m_bAway)
+            m_pPresence->NotifyLocalWatchers(user.m_strEmail, "AWAY", &user.m_strAwayText);
+    });
+}
+
 bool CMessageServer::SendToUser(const QString& email, const QByteArray& wire)
 {
     if (CClientConnection* conn = FindOnline(email)) {

@@ -125,6 +125,11 @@ public:
     void ReplacedElsewhere(CClientConnection& conn);
     // A user at another node is gone without signing off (its node died or left).
     void RemoteUserLost(const CRouteUser& user);
+    // A packet routed from another node for conn's user: whether to pass it on (the file
+    // transfers here mirror the other end's).
+    bool TakeRouted(CClientConnection& conn, const Packet& packet);
+    // A user signed on at another node that the watchers here have not heard of.
+    void RemoteUserAppeared(const CRouteUser& user);
     void SendError(CClientConnection& conn, const QString& text);
 
     // Runs fn as one handler: its writes in a savepoint of the turn, its output undone when

@@ -38,28 +38,34 @@ void CPresence::NotifyWatchers(CClientConnection& conn, const char* command, con
     }
 }
 
-void CPresence::NotifyLocalWatchers(const QString& email, const char* command)
+void CPresence::NotifyLocalWatchers(const QString& email, const char* command,
+                                    const QString* text)
 {
     const QStringList watchers = m_server.Store().Watchers(email);
     for (const QString& watcher : watchers) {
         CClientConnection* target = m_server.FindOnline(watcher);
         if (!target || BlockedPair(watcher, email))
             continue;
-        m_server.Send(*target, COutPacket(watcher, command, email));
+        COutPacket out(watcher, command, email);
+        if (text)
+            out.Str(*text);
+        m_server.Send(*target, out);
     }
 }
 
 bool CPresence::NotifyOne(const QString& from, const QString& to, const char* command,
                           const QString* text)
 {
-    CClientConnection* target = m_server.FindOnline(to);
-    if (!target || target->m_nUserId < 0 || !m_server.Store().HasContact(target->m_nUserId, from))
+    const CClientConnection* target = m_server.FindOnline(to);
+    const qint64 id = target                          ? target->m_nUserId
+                      : m_server.Routing().Remote(to) ? m_server.Store().UserId(to)
+                                                      : -1;
+    if (id < 0 || !m_server.Store().HasContact(id, from))
         return false;
     COutPacket out(to, command, from);
     if (text)
         out.Str(*text);
-    m_server.Send(*target, out);
-    return true;
+    return m_server.SendToUser(to, out);
 }
 
 void CPresence::SendOnlineStates(CClientConnection& conn, const QStringList& contacts)

@@ -40,6 +40,17 @@ bool CPresenceRegistry::SignOff(const QString& node, const QString& email, quint
     return true;
 }
 
+bool CPresenceRegistry::Update(const QString& node, const CRouteUser& user)
+{
+    auto it = m_users.find(user.m_strEmail);
+    if (it == m_users.end() || it->m_strNode != node || it->m_user.m_nStamp != user.m_nStamp)
+        return false;
+    it->m_user.m_bAway = user.m_bAway;
+    it->m_user.m_bHidden = user.m_bHidden;
+    it->m_user.m_strAwayText = user.m_strAwayText;
+    return true;
+}
+
 void CPresenceRegistry::Remove(const QString& email)
 {
     auto it = m_users.find(email);

@@ -36,6 +36,9 @@ public:
     bool SignOn(const QString& node, const CRouteUser& user, qint64 nowMs);
     // The session with this stamp ended at node; false when that is not the one known.
     bool SignOff(const QString& node, const QString& email, quint64 stamp);
+    // The session with user's stamp at node changed its away or hidden state; false when
+    // that session is not the one known.
+    bool Update(const QString& node, const CRouteUser& user);
     const Entry* Find(const QString& email) const;
     // The user is known to be somewhere else now (signed on here).
     void Remove(const QString& email);

@@ -137,6 +137,7 @@ QByteArray CRouteEnvelope::Encode() const
         break;
     case Kind::SignOn:
     case Kind::SignOff:
+    case Kind::State:
         WriteUser(w, m_users.value(0));
         break;
     case Kind::Deliver:
@@ -183,6 +184,7 @@ std::optional<CRouteEnvelope> CRouteEnvelope::Decode(const QByteArray& bytes)
     }
     case Kind::SignOn:
     case Kind::SignOff:
+    case Kind::State:
         if (!ReadUser(r, u))
             return std::nullopt;
         e.m_users.append(u);

@@ -34,6 +34,7 @@ struct CRouteEnvelope
         SignOff = 5,   // broadcast: m_users[0] (its stamp) signed off here
         Deliver = 6,   // to one node: m_baWire for m_users[0].m_strEmail, signed on there
         Bye = 7,       // broadcast: this node stops; forget its users now
+        State = 8,     // broadcast: m_users[0] (its stamp) is now away/hidden as it says
     };
 
     static constexpr qsizetype kMaxNodeId = 64;
@@ -43,7 +44,7 @@ struct CRouteEnvelope
 
     Kind m_eKind = Kind::Heartbeat;
     QString m_strNode;
-    QList<CRouteUser> m_users; // SignOn, SignOff, Deliver: exactly one; Users: any number
+    QList<CRouteUser> m_users; // SignOn, SignOff, State, Deliver: exactly one; Users: any number
     QByteArray m_baWire;       // Deliver only
 
     QByteArray Encode() const;

@@ -24,6 +24,8 @@ public:
     // The register here changed.
     virtual void SignedOn(const CClientConnection& conn) = 0;
     virtual void SignedOff(const CClientConnection& conn) = 0;
+    // The user of conn went away, came back, hid or showed itself.
+    virtual void StateChanged(const CClientConnection& conn) = 0;
 
     // The turn's routed data: its current end, and taking back what a failed handler added.
     virtual qsizetype Mark() const = 0;
@@ -40,6 +42,7 @@ public:
     void Forward(const QString&, const QByteArray&) override {}
     void SignedOn(const CClientConnection&) override {}
     void SignedOff(const CClientConnection&) override {}
+    void StateChanged(const CClientConnection&) override {}
     qsizetype Mark() const override { return 0; }
     void Undo(qsizetype) override {}
     void EndTurn(quint64, bool, bool) override {}

@@ -47,13 +47,10 @@ CTransferHandlers::CTransferHandlers(CMessageServer& server)
 void CTransferHandlers::SendServerCancel(const QString& to, const QString& from, const QString& key,
                                          const QString& path)
 {
-    CClientConnection* target = m_server.FindOnline(to);
-    if (!target)
-        return;
-    m_server.Send(*target, COutPacket(to, "CANCELFILETRANSFER", from)
-                               .Str(key)
-                               .Str(path)
-                               .Str(QString::fromLatin1(kServerCancelled)));
+    m_server.SendToUser(to, COutPacket(to, "CANCELFILETRANSFER", from)
+                                .Str(key)
+                                .Str(path)
+                                .Str(QString::fromLatin1(kServerCancelled)));
 }
 
 void CTransferHandlers::EndByServer(const CTransferId& id)
@@ -73,24 +70,24 @@ void CTransferHandlers::OnDeparted(const QString& email)
     }
 }
 
-CClientConnection* CTransferHandlers::Peer(const CTransferId& id, const QString& peer)
+bool CTransferHandlers::Peer(const CTransferId& id, const QString& peer)
 {
     if (!m_table.Contains(id))
-        return nullptr;
-    CClientConnection* target = m_server.FindOnline(peer);
-    if (target && !m_server.Presence().BlockedPair(id.m_strSender, id.m_strReceiver))
-        return target;
+        return false;
+    if (m_server.OnlineAnywhere(peer) &&
+        !m_server.Presence().BlockedPair(id.m_strSender, id.m_strReceiver))
+        return true;
     EndByServer(id);
-    return nullptr;
+    return false;
 }
 
-void CTransferHandlers::Relay(CClientConnection& conn, CClientConnection& peer,
-                              const Packet& packet, const char* command, int params)
+void CTransferHandlers::Relay(CClientConnection& conn, const QString& peer, const Packet& packet,
+                              const char* command, int params)
 {
-    COutPacket out(peer.m_strEmail, command, conn.m_strEmail);
+    COutPacket out(peer, command, conn.m_strEmail);
     for (int i = 0; i < params && i < packet.ParamCount(); ++i)
         out.Param(packet.m_listParams[i]);
-    m_server.Send(peer, out);
+    m_server.SendToUser(peer, out);
 }
 
 void CTransferHandlers::OnOffer(CClientConnection& conn, const Packet& packet)
@@ -114,14 +111,13 @@ void CTransferHandlers::OnOffer(CClientConnection& conn, const Packet& packet)
     if (files.isEmpty() || to.isEmpty())
         return;
 
-    CClientConnection* target = m_server.FindOnline(to);
-    const bool relayed = target && target != &conn &&
-                         !m_server.Presence().BlockedPair(conn.m_strEmail, to) &&
+    const bool reachable = to != conn.m_strEmail && m_server.OnlineAnywhere(to);
+    const bool relayed = reachable && !m_server.Presence().BlockedPair(conn.m_strEmail, to) &&
                          m_table.Offer(conn.m_strEmail, to, key, paths);
     if (!relayed) {
         // A sender sends one file at a time: an offer nobody answers would hold up every later
         // send, so each file is cancelled back at once, as if from the receiver.
-        if (target && target != &conn)
+        if (reachable)
             qCInfo(lcTransfer) << "offer not taken:" << paths.size() << "files";
         for (const QString& path : std::as_const(paths))
             SendServerCancel(conn.m_strEmail, to, key, path);
@@ -132,15 +128,14 @@ void CTransferHandlers::OnOffer(CClientConnection& conn, const Packet& packet)
     for (int i : std::as_const(files))
         for (int j = 0; j < kOfferFileParams; ++j)
             out.Param(packet.m_listParams[i + j]);
-    m_server.Send(*target, out);
+    m_server.SendToUser(to, out);
 }
 
 void CTransferHandlers::OnRequestBlock(CClientConnection& conn, const Packet& packet)
 {
     const QString sender = Address(packet.m_strTo);
     const CTransferId id = BlockMessageId(sender, conn.m_strEmail, packet);
-    CClientConnection* peer = Peer(id, sender);
-    if (!peer)
+    if (!Peer(id, sender))
         return;
     if (m_table.Request(id) != CTransferTable::Verdict::Relay) {
         qCInfo(lcTransfer) << "block request ahead of its credit dropped";
@@ -150,18 +145,17 @@ void CTransferHandlers::OnRequestBlock(CClientConnection& conn, const Packet& pa
     // a block this server does not relay.
     const qint32 wanted =
         std::clamp<qint32>(packet.GetLongAtIndex(kBlockWanted), 0, CTransferLimits::kBlockBytes);
-    m_server.Send(*peer, COutPacket(sender, "REQUESTFILEBLOCK", conn.m_strEmail)
-                             .Param(packet.m_listParams[kBlockPath])
-                             .Param(packet.m_listParams[kBlockKey])
-                             .Long(wanted));
+    m_server.SendToUser(sender, COutPacket(sender, "REQUESTFILEBLOCK", conn.m_strEmail)
+                                    .Param(packet.m_listParams[kBlockPath])
+                                    .Param(packet.m_listParams[kBlockKey])
+                                    .Long(wanted));
 }
 
 void CTransferHandlers::OnNewBlock(CClientConnection& conn, const Packet& packet)
 {
     const QString receiver = Address(packet.m_strTo);
     const CTransferId id = BlockMessageId(conn.m_strEmail, receiver, packet);
-    CClientConnection* peer = Peer(id, receiver);
-    if (!peer)
+    if (!Peer(id, receiver))
         return;
     const PacketParam& bytes = packet.m_listParams[kBlockBytes];
     switch (m_table.Block(id, bytes.m_nSize)) {
@@ -175,22 +169,21 @@ void CTransferHandlers::OnNewBlock(CClientConnection& conn, const Packet& packet
         EndByServer(id);
         return;
     }
-    m_server.Send(*peer, COutPacket(receiver, "NEWFILEBLOCK", conn.m_strEmail)
-                             .Param(packet.m_listParams[kBlockPath])
-                             .Param(packet.m_listParams[kBlockKey])
-                             .Param(bytes)
-                             .Long(bytes.m_nSize));
+    m_server.SendToUser(receiver, COutPacket(receiver, "NEWFILEBLOCK", conn.m_strEmail)
+                                      .Param(packet.m_listParams[kBlockPath])
+                                      .Param(packet.m_listParams[kBlockKey])
+                                      .Param(bytes)
+                                      .Long(bytes.m_nSize));
 }
 
 void CTransferHandlers::OnConfirm(CClientConnection& conn, const Packet& packet)
 {
     const QString sender = Address(packet.m_strTo);
     const CTransferId id = BlockMessageId(sender, conn.m_strEmail, packet);
-    CClientConnection* peer = Peer(id, sender);
-    if (!peer)
+    if (!Peer(id, sender))
         return;
     m_table.End(id);
-    Relay(conn, *peer, packet, "CONFIRMSUCCESSFULTRANSFER", 2);
+    Relay(conn, sender, packet, "CONFIRMSUCCESSFULTRANSFER", 2);
 }
 
 void CTransferHandlers::OnCancel(CClientConnection& conn, const Packet& packet)
@@ -202,9 +195,63 @@ void CTransferHandlers::OnCancel(CClientConnection& conn, const Packet& packet)
     CTransferId id{conn.m_strEmail, other, key, path};
     if (!m_table.Contains(id))
         id = CTransferId{other, conn.m_strEmail, key, path};
-    CClientConnection* peer = Peer(id, other);
-    if (!peer)
+    if (!Peer(id, other))
         return;
     m_table.End(id);
-    Relay(conn, *peer, packet, "CANCELFILETRANSFER", kCancelReason + 1);
+    Relay(conn, other, packet, "CANCELFILETRANSFER", kCancelReason + 1);
+}
+
+bool CTransferHandlers::IsTransferCommand(const QString& command)
+{
+    for (const char* word : {"REQUESTFILETRANSFER", "REQUESTFILEBLOCK", "NEWFILEBLOCK",
+                             "CONFIRMSUCCESSFULTRANSFER", "CANCELFILETRANSFER"})
+        if (command.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool CTransferHandlers::OnRouted(CClientConnection& conn, const Packet& packet)
+{
+    // The other end's node checked and relayed it; the transfer is mirrored here so that this
+    // end's answers find it, and what does not fit the transfer as known here is not passed on.
+    const QString from = Address(packet.m_strFrom);
+    const QString& me = conn.m_strEmail;
+    const QString command = packet.m_strCommand.toUpper();
+    if (command == QLatin1String("REQUESTFILETRANSFER")) {
+        if (packet.ParamCount() < 2)
+            return false;
+        const QString key = packet.GetStringAtIndex(kOfferKey);
+        QStringList paths;
+        for (int i = kOfferFirstFile; i + kOfferFileParams <= packet.ParamCount();
+             i += kOfferFileParams)
+            paths.append(packet.GetStringAtIndex(i));
+        if (!paths.isEmpty() && m_table.Offer(from, me, key, paths))
+            return true;
+        qCInfo(lcTransfer) << "routed offer not taken:" << paths.size() << "files";
+        for (const QString& path : std::as_const(paths))
+            SendServerCancel(from, me, key, path);
+        return false;
+    }
+    if (command == QLatin1String("REQUESTFILEBLOCK") && packet.ParamCount() >= 3)
+        return m_table.Request(BlockMessageId(me, from, packet)) == CTransferTable::Verdict::Relay;
+    if (command == QLatin1String("NEWFILEBLOCK") && packet.ParamCount() >= 3) {
+        const CTransferId id = BlockMessageId(from, me, packet);
+        switch (m_table.Block(id, packet.m_listParams[kBlockBytes].m_nSize)) {
+        case CTransferTable::Verdict::Relay:
+            return true;
+        case CTransferTable::Verdict::Drop:
+            return false;
+        case CTransferTable::Verdict::End:
+            EndByServer(id);
+            return false;
+        }
+    }
+    if (command == QLatin1String("CONFIRMSUCCESSFULTRANSFER") && packet.ParamCount() >= 2)
+        return m_table.End(BlockMessageId(me, from, packet));
+    if (command == QLatin1String("CANCELFILETRANSFER") && packet.ParamCount() >= 3) {
+        const QString key = packet.GetStringAtIndex(kCancelKey);
+        const QString path = packet.GetStringAtIndex(kCancelPath);
+        return m_table.End({me, from, key, path}) || m_table.End({from, me, key, path});
+    }
+    return false; // a transfer message without its parameters
 }

@@ -26,6 +26,11 @@ public:
     // transfer with it is cancelled towards the other end.
     void OnDeparted(const QString& email);
 
+    static bool IsTransferCommand(const QString& command);
+    // A transfer message from a user at another node for conn's user, relayed by that user's
+    // node: whether to pass it on. Other packets pass.
+    bool OnRouted(CClientConnection& conn, const Packet& packet);
+
     const CTransferTable& Table() const { return m_table; }
 
 private:
@@ -35,12 +40,12 @@ private:
     void OnConfirm(CClientConnection& conn, const Packet& packet);
     void OnCancel(CClientConnection& conn, const Packet& packet);
 
-    // The peer of a message about a transfer in flight when the two may still exchange it;
-    // null for a transfer not in flight, and null after ending it towards both ends when
-    // they may not.
-    CClientConnection* Peer(const CTransferId& id, const QString& peer);
+    // Whether a message about a transfer in flight may go to peer (signed on here or at
+    // another node); false for a transfer not in flight, and false after ending it towards
+    // both ends when the two may not exchange it any more.
+    bool Peer(const CTransferId& id, const QString& peer);
     // Relays the first params parameters of packet from conn's user to peer.
-    void Relay(CClientConnection& conn, CClientConnection& peer, const Packet& packet,
+    void Relay(CClientConnection& conn, const QString& peer, const Packet& packet,
                const char* command, int params);
     void SendServerCancel(const QString& to, const QString& from, const QString& key,
                           const QString& path);

@@ -9,10 +9,14 @@
 #include "RouteEnvelope.h"
 #include "ServerProcess.h"
 #include "ServerTestClient.h"
+#include "TransferPackets.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+
+using namespace TransferPackets;
 
 namespace {
 const QString kServer = QStringLiteral("SERVER");
@@ -80,6 +84,38 @@ private:
         viewer.send(kServer, QStringLiteral("REQUESTLOGGEDON"), {contact.email()});
         const std::unique_ptr<Packet> list = viewer.waitFor(QStringLiteral("LOGGEDON"));
         return list && ServerTestClient::strings(*list).contains(contact.email());
+    }
+
+    // The away text viewer's node shows for contact when it is asked afresh; null when it shows
+    // contact present or not at all.
+    static std::optional<QString> ShownAway(ServerTestClient& viewer, const ServerTestClient& contact)
+    {
+        viewer.clearReceived();
+        viewer.send(kServer, QStringLiteral("REQUESTLOGGEDON"), {contact.email()});
+        if (!viewer.waitFor(QStringLiteral("LOGGEDON")) || !viewer.roundTrip())
+            return std::nullopt;
+        const std::unique_ptr<Packet> away = viewer.waitFor(QStringLiteral("AWAY"), 0);
+        if (!away || away->m_strFrom != contact.email())
+            return std::nullopt;
+        return away->GetStringAtIndex(0);
+    }
+
+    // Waits for command from 'from' at c; its first string, or null.
+    static std::optional<QString> Heard(ServerTestClient& c, const char* command,
+                                        const ServerTestClient& from)
+    {
+        const std::unique_ptr<Packet> p = c.waitFor(QString::fromLatin1(command));
+        if (!p || p->m_strFrom != from.email())
+            return std::nullopt;
+        return p->GetStringAtIndex(0);
+    }
+
+    // a has offered b one file of the given size and b has taken the offer.
+    static bool Offered(ServerTestClient& a, ServerTestClient& b, const QString& path, qint32 size)
+    {
+        SendOffer(a, b.email(), {{path, path.section(u'/', -1), size}});
+        const std::unique_ptr<Packet> offer = b.waitFor(kOffer);
+        return offer && offer->m_strFrom == a.email() && offer->GetStringAtIndex(2) == path;
     }
 
     // A pair of users, a on node 1 and b on node 2, each in the other's list, each seeing the
@@ -150,6 +186,134 @@ private slots:
         QVERIFY(gone);
         QCOMPARE(gone->m_strFrom, b->email());
         QVERIFY(!ShowsOnline(*a, *b));
+    }
+
+    void awayAndHiddenAcrossNodes()
+    {
+        std::unique_ptr<ServerTestClient> a, b;
+        QVERIFY(Pair(a, b));
+        a->clearReceived();
+        b->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("at lunch")});
+        QCOMPARE(Heard(*a, "AWAY", *b), QStringLiteral("at lunch"));
+        // Node 1 knows it too: a fresh look shows b away with its text.
+        QTRY_COMPARE_WITH_TIMEOUT(ShownAway(*a, *b), QStringLiteral("at lunch"), 10000);
+
+        a->clearReceived();
+        b->send(kServer, QStringLiteral("HIDE"));
+        QVERIFY(Heard(*a, "LOGOFF", *b));
+        QTRY_VERIFY_WITH_TIMEOUT(!ShowsOnline(*a, *b), 10000);
+        // Hidden, b still gets its messages.
+        a->send(b->email(), QStringLiteral("MESSAGE"), Body("h1", "still there?"));
+        QVERIFY(b->waitFor(QStringLiteral("MESSAGE")));
+
+        a->clearReceived();
+        b->send(kServer, QStringLiteral("UNHIDE"));
+        QVERIFY(Heard(*a, "LOGIN", *b));
+        QCOMPARE(Heard(*a, "AWAY", *b), QStringLiteral("at lunch"));
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsOnline(*a, *b), 10000);
+
+        b->send(kServer, QStringLiteral("BACK"));
+        QVERIFY(Heard(*a, "BACK", *b));
+        QTRY_VERIFY_WITH_TIMEOUT(!ShownAway(*a, *b) && ShowsOnline(*a, *b), 10000);
+    }
+
+    void liftedBlockShowsThePairAcrossNodes()
+    {
+        std::unique_ptr<ServerTestClient> a, b;
+        QVERIFY(Pair(a, b));
+        b->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("busy")});
+        QTRY_COMPARE_WITH_TIMEOUT(ShownAway(*a, *b), QStringLiteral("busy"), 10000);
+        a->clearReceived();
+        b->clearReceived();
+        a->send(kServer, QStringLiteral("ADDBLOCKED"), {b->email()});
+        QVERIFY(Heard(*a, "LOGOFF", *b));
+        QVERIFY(Heard(*b, "LOGOFF", *a));
+        a->send(kServer, QStringLiteral("DELETEBLOCKED"), {b->email()});
+        QVERIFY(Heard(*a, "LOGIN", *b));
+        QCOMPARE(Heard(*a, "AWAY", *b), QStringLiteral("busy"));
+        QVERIFY(Heard(*b, "LOGIN", *a));
+        QVERIFY(b->roundTrip());
+        QVERIFY(!b->has(QStringLiteral("AWAY"))); // a is present
+    }
+
+    // NATS goes away and comes back: each node's users count as gone at the other until then,
+    // and are shown again once the nodes hear each other.
+    void nodesCutOffAndBackShowTheirUsersAgain()
+    {
+        std::unique_ptr<ServerTestClient> a, b;
+        QVERIFY(Pair(a, b));
+        b->send(kServer, QStringLiteral("AWAY"), {QStringLiteral("afk")});
+        QTRY_COMPARE_WITH_TIMEOUT(ShownAway(*a, *b), QStringLiteral("afk"), 10000);
+        a->clearReceived();
+        b->clearReceived();
+        m_nats.stop();
+        QVERIFY(Heard(*a, "LOGOFF", *b));
+        QVERIFY(Heard(*b, "LOGOFF", *a));
+        QVERIFY2(m_nats.start(), qPrintable(m_nats.errorString()));
+        QVERIFY(a->waitFor(QStringLiteral("LOGIN"), 15000));
+        QCOMPARE(Heard(*a, "AWAY", *b), QStringLiteral("afk"));
+        QVERIFY(b->waitFor(QStringLiteral("LOGIN"), 15000));
+        // Routing works again.
+        a->send(b->email(), QStringLiteral("MESSAGE"), Body("r1", "welcome back"));
+        const std::unique_ptr<Packet> msg = b->waitFor(QStringLiteral("MESSAGE"));
+        QVERIFY(msg);
+        QCOMPARE(msg->GetStringAtIndex(2), QStringLiteral("welcome back"));
+    }
+
+    void fileTransferAcrossNodes()
+    {
+        std::unique_ptr<ServerTestClient> a, b;
+        QVERIFY(Pair(a, b));
+        const QString path = QStringLiteral("/home/a/report.pdf");
+        const qint32 size = 2 * kBlockBytes + 12345;
+        QByteArray file = Bytes(size, 'r');
+        for (int i = 0; i < size; i += 997)
+            file[i] = char(i / 997); // not one period of the pattern only
+        QVERIFY(Offered(*a, *b, path, size));
+
+        // b pulls it block by block from node 2; node 1 relays only what b asked for.
+        QByteArray received;
+        while (received.size() < size) {
+            const qint32 wanted = std::min<qint32>(kBlockBytes, size - received.size());
+            SendRequest(*b, a->email(), path, wanted);
+            const std::unique_ptr<Packet> request = a->waitFor(kRequest);
+            QVERIFY(request);
+            QCOMPARE(request->m_strFrom, b->email());
+            QCOMPARE(request->GetLongAtIndex(2), wanted);
+            SendBlock(*a, b->email(), path, file.mid(received.size(), wanted));
+            const std::unique_ptr<Packet> block = b->waitFor(kBlock);
+            QVERIFY(block);
+            QCOMPARE(block->m_strFrom, a->email());
+            QByteArray bytes;
+            block->GetByteArrayAtIndex(2, bytes);
+            received += bytes;
+        }
+        QCOMPARE(received, file);
+        b->send(a->email(), kConfirm, {path, kKey});
+        const std::unique_ptr<Packet> confirm = a->waitFor(kConfirm);
+        QVERIFY(confirm);
+        QCOMPARE(confirm->m_strFrom, b->email());
+
+        // Over at both nodes: a block nobody asked for goes nowhere.
+        SendBlock(*a, b->email(), path, Bytes(10, 'x'));
+        QVERIFY(a->roundTrip() && b->roundTrip());
+        QVERIFY(!b->has(kBlock));
+
+        // A cancel from the other node ends it at both: b's late request is not relayed.
+        const QString second = QStringLiteral("/home/a/second.bin");
+        QVERIFY(Offered(*a, *b, second, 10));
+        a->send(b->email(), kCancel, {kKey, second, QStringLiteral("changed my mind")});
+        QVERIFY(IsCancel(b->waitFor(kCancel).get(), a->email(), second,
+                         QStringLiteral("changed my mind")));
+        SendRequest(*b, a->email(), second, 10);
+        QVERIFY(b->roundTrip() && a->roundTrip());
+        QVERIFY(!a->has(kRequest));
+
+        // b signing off at node 2 cancels a's send at node 1.
+        const QString third = QStringLiteral("/home/a/third.bin");
+        QVERIFY(Offered(*a, *b, third, 10));
+        b->send(kServer, QStringLiteral("LOGOFF"));
+        QVERIFY(IsCancel(a->waitFor(kCancel).get(), b->email(), third, kServerCancelled));
     }
 
     void offlineMessageKeptByOneNodeDeliveredByTheOther()
@@ -258,6 +422,10 @@ private slots:
     {
         std::unique_ptr<ServerTestClient> a, b;
         QVERIFY(Pair(a, b));
+        const QString path = QStringLiteral("/home/a/big.iso");
+        QVERIFY(Offered(*a, *b, path, 10 * kBlockBytes));
+        SendRequest(*b, a->email(), path, kBlockBytes);
+        QVERIFY(a->waitFor(kRequest));
         a->clearReceived();
         QElapsedTimer timer;
         m_nodes[1]->kill();
@@ -266,6 +434,8 @@ private slots:
         QVERIFY(gone);
         QCOMPARE(gone->m_strFrom, b->email());
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // The transfer with b is cancelled as if by b.
+        QVERIFY(IsCancel(a->waitFor(kCancel).get(), b->email(), path, kServerCancelled));
 
         // The next message waits for b, and reaches it when b signs on at node 1.
         a->send(b->email(), QStringLiteral("MESSAGE"), Body("d1", "are you there?"));

@@ -53,6 +53,7 @@ private slots:
         QTest::newRow("bye") << Envelope(Kind::Bye);
         QTest::newRow("sign-on") << Envelope(Kind::SignOn, {away});
         QTest::newRow("sign-off") << Envelope(Kind::SignOff, {User("a@example.org", 7)});
+        QTest::newRow("state") << Envelope(Kind::State, {User("a@example.org", 7, true, "out")});
         QTest::newRow("no users") << Envelope(Kind::Users);
         QTest::newRow("users") << Envelope(Kind::Users, {away, User("c@x.org", 1)});
         QTest::newRow("deliver") << Envelope(Kind::Deliver, {User("b@example.org", 9)},
@@ -146,6 +147,24 @@ private slots:
             QVERIFY(r.SignOff("n2", "b@x.org", 200));
             QVERIFY(!r.Find("b@x.org"));
         }
+    }
+
+    void registryStateChangesOnlyTheKnownSession()
+    {
+        CPresenceRegistry r(3000);
+        QVERIFY(r.SignOn("n1", User("b@x.org", 100), 0));
+        CRouteUser away = User("b@x.org", 100, true, "at lunch");
+        away.m_bHidden = true;
+        // From another node, or for an older or newer session: not the session known here.
+        QVERIFY(!r.Update("n2", away));
+        QVERIFY(!r.Update("n1", User("b@x.org", 99, true)));
+        QVERIFY(!r.Update("n1", User("b@x.org", 101, true)));
+        QVERIFY(!r.Update("n1", User("c@x.org", 100, true)));
+        QVERIFY(!r.Find("b@x.org")->m_user.m_bAway);
+        QVERIFY(r.Update("n1", away));
+        QCOMPARE(r.Find("b@x.org")->m_user, away);
+        QVERIFY(r.Update("n1", User("b@x.org", 100)));
+        QCOMPARE(r.Find("b@x.org")->m_user, User("b@x.org", 100));
     }
 
     void registryLeases()

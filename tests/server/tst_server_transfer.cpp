@@ -4,76 +4,12 @@
 
 #include "ServerTestBase.h"
 
+#include "TransferPackets.h"
+
+using namespace TransferPackets;
+
 namespace {
 const QString kServer = QStringLiteral("SERVER");
-const QString kOffer = QStringLiteral("REQUESTFILETRANSFER");
-const QString kRequest = QStringLiteral("REQUESTFILEBLOCK");
-const QString kBlock = QStringLiteral("NEWFILEBLOCK");
-const QString kConfirm = QStringLiteral("CONFIRMSUCCESSFULTRANSFER");
-const QString kCancel = QStringLiteral("CANCELFILETRANSFER");
-const QString kServerCancelled = QStringLiteral("SERVER CANCELLED");
-const QString kKey = QStringLiteral("0315200109153012345");
-constexpr int kBlockBytes = 50000;
-
-struct OfferedFile
-{
-    QString m_strPath;
-    QString m_strName;
-    qint32 m_nSize;
-};
-
-void SendOffer(ServerTestClient& from, const QString& to, const QList<OfferedFile>& files,
-               qint32 statedCount = -1, const QString& key = kKey)
-{
-    Packet p;
-    p.AddHeader(to, kOffer, from.email());
-    p.AddLongParam(statedCount < 0 ? qint32(files.size()) : statedCount);
-    p.AddStringParam(key);
-    for (const OfferedFile& f : files) {
-        p.AddStringParam(f.m_strPath);
-        p.AddStringParam(f.m_strName);
-        p.AddLongParam(f.m_nSize);
-    }
-    from.send(p);
-}
-
-void SendRequest(ServerTestClient& from, const QString& to, const QString& path, qint32 wanted,
-                 const QString& key = kKey)
-{
-    Packet p;
-    p.AddHeader(to, kRequest, from.email());
-    p.AddStringParam(path);
-    p.AddStringParam(key);
-    p.AddLongParam(wanted);
-    from.send(p);
-}
-
-void SendBlock(ServerTestClient& from, const QString& to, const QString& path,
-               const QByteArray& bytes, const QString& key = kKey)
-{
-    Packet p;
-    p.AddHeader(to, kBlock, from.email());
-    p.AddStringParam(path);
-    p.AddStringParam(key);
-    p.AddParam("buffer", qint32(bytes.size()), bytes.constData());
-    p.AddLongParam(qint32(bytes.size()));
-    from.send(p);
-}
-
-QByteArray Bytes(int n, char seed)
-{
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i)
-        bytes[i] = char(seed + i % 251);
-    return bytes;
-}
-
-// The cancel a client expects: key, path, reason, from the peer it has the transfer with.
-bool IsCancel(const Packet* p, const QString& from, const QString& path, const QString& reason)
-{
-    return p && p->m_strFrom == from && p->GetStringAtIndex(0) == kKey &&
-           p->GetStringAtIndex(1) == path && p->GetStringAtIndex(2) == reason;
-}
 
 // Both have handled all that was sent to the server before, and received all it sent them.
 bool Settled(ServerTestClient& a, ServerTestClient& b)
