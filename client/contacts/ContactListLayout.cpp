@@ -10,9 +10,9 @@ namespace ContactListLayout {
 
 namespace {
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
-    return QCoreApplication::translate("CContactListCtrl", text);
+    return QCoreApplication::translate("ContactListLayout", text);
 }
 
 } // namespace
@@ -274,37 +274,37 @@ QPoint TooltipPosition(const QPoint& pointer, const QSize& tip, const QRect& scr
 
 QString SignOnPrompt()
 {
-    return Tr("(Click to Log In)");
+    return tr("(Click to Log In)");
 }
 
 QString GroupTooltip(const GroupCount& counts)
 {
-    return Tr("Online: %1 / Offline: %2").arg(counts.m_nOnline).arg(counts.m_nOffline);
+    return tr("Online: %1 / Offline: %2").arg(counts.m_nOnline).arg(counts.m_nOffline);
 }
 
 QString SwitchCaption(bool showOffline)
 {
-    return showOffline ? Tr("Hide Offline") : Tr("Show Offline");
+    return showOffline ? tr("Hide Offline") : tr("Show Offline");
 }
 
 QString ConferenceCaption()
 {
-    return Tr("Conference");
+    return tr("Conference");
 }
 
 QString FindCaption()
 {
-    return Tr("Find");
+    return tr("Find");
 }
 
 QString AddCaption()
 {
-    return Tr("Add");
+    return tr("Add");
 }
 
 QString SelfFileDropMessage()
 {
-    return Tr("You can't send files to yourself.");
+    return tr("You can't send files to yourself.");
 }
 
 std::optional<QString> DroppedTextMessage(const ContactEntry& entry, const QString& text)
