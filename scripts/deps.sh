@@ -9,7 +9,7 @@ QV_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qtkeychain-qt6-dev
     qt6-l10n-tools qt6-tools-dev
     libqt6svg6 qt6-qpa-plugins libx11-dev
-    libsqlite3-dev libsodium-dev libbenchmark-dev libpq-dev postgresql
+    libsqlite3-dev libsodium-dev libbenchmark-dev libpq-dev postgresql libnats-dev nats-server
     clang libclang-rt-14-dev
     fonts-liberation xvfb xauth tzdata
     "$@"

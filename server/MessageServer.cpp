@@ -1,5 +1,6 @@
 #include "MessageServer.h"
 
+#include "ClusterRouting.h"
 #include "CommitSyncer.h"
 #include "ConferenceHandlers.h"
 #include "ContactHandlers.h"
@@ -109,6 +110,7 @@ CMessageServer::CMessageServer(const CServerOptions& options, QObject* parent)
     m_pProfile = std::make_unique<CProfileHandlers>(*this);
     m_pTransfers = std::make_unique<CTransferHandlers>(*this);
     m_pConferences = std::make_unique<CConferenceHandlers>(*this);
+    m_pRouting = std::make_unique<CLocalRouting>();
 
     // A turn ends when the event loop has handled everything that was ready and is about to
     // wait: all sockets readable at once share one commit. Under constant load the loop may
@@ -152,6 +154,12 @@ bool CMessageServer::Start(QString* error)
     if (!m_pSyncer->IsReady()) {
         *error = QStringLiteral("cannot open the write-ahead log of the database");
         return false;
+    }
+    if (!m_options.m_listCluster.isEmpty()) {
+        auto cluster = std::make_unique<CClusterRouting>(*this, m_options.m_nClusterLeaseMs);
+        if (!cluster->Start(m_options.m_listCluster, error))
+            return false;
+        m_pRouting = std::move(cluster);
     }
     for (int i = 0; i < m_options.m_nIoThreads; ++i) {
         m_ioWorkers.push_back(std::make_unique<CIoWorker>(m_limits, *this, m_nInputTotal));
@@ -349,6 +357,7 @@ void CMessageServer::RunGuarded(CClientConnection* conn, const std::function<voi
     const bool outer = m_nHandlerDepth == 0;
     if (outer)
         m_listHandlerMarks.clear();
+    const qsizetype routedMark = outer ? m_pRouting->Mark() : 0;
     ++m_nHandlerDepth;
     bool ok = true;
     try {
@@ -369,6 +378,7 @@ void CMessageServer::RunGuarded(CClientConnection* conn, const std::function<voi
         for (const auto& mark : std::as_const(m_listHandlerMarks))
             if (mark.first)
                 mark.first->TruncateQueued(mark.second);
+        m_pRouting->Undo(routedMark);
         if (conn && !conn->IsClosed())
             SendError(*conn, ServerText::Failure());
     }
@@ -430,12 +440,14 @@ void CMessageServer::EndTurn()
             conn->Flush();
         }
     }
+    m_pRouting->EndTurn(turn, committed, m_options.m_bFullSync);
     if (held || (committed && m_options.m_bFullSync))
         m_pSyncer->RequestSync(turn);
 }
 
 void CMessageServer::OnSynced(quint64 turn, bool ok)
 {
+    m_pRouting->Synced(turn, ok);
     while (!m_mapHeld.isEmpty() && m_mapHeld.firstKey() <= turn) {
         const QList<QPointer<CClientConnection>> conns = m_mapHeld.take(m_mapHeld.firstKey());
         for (const QPointer<CClientConnection>& conn : conns) {
@@ -534,17 +546,8 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
     const bool wasVisible = previous && !previous->m_bHidden;
     // Every sign-on starts present; watchers who saw the earlier session away must hear so.
     const bool wasAway = wasVisible && previous->m_bAway;
-    if (previous && previous != &conn) {
-        // The newer sign-on wins; the older connection is told why and closed. Its close does
-        // not sign the user off, since the address now belongs to this connection.
-        Send(*previous, COutPacket(previous->m_strEmail, "KILL").Str(ServerText::Killed()));
-        m_pConferences->LeaveAll(previous->m_strEmail);
-        previous->m_strEmail.clear();
-        previous->m_nUserId = -1;
-        previous->m_fnContinue = nullptr;
-        previous->CloseAfterFlush();
-        m_pTransfers->OnDeparted(user.m_strEmail); // they ran in the session just ended
-    }
+    if (previous && previous != &conn)
+        EndReplacedSession(*previous);
 
     conn.m_strEmail = user.m_strEmail;
     conn.m_nUserId = user.m_nId;
@@ -559,6 +562,7 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         m_store.LongPref(user.m_nId, QStringLiteral("Show In Who Online")).value_or(1) != 0;
     conn.m_bShowIp = m_store.LongPref(user.m_nId, QStringLiteral("Show IP")).value_or(0) != 0;
     m_mapOnline.insert(user.m_strEmail, &conn);
+    m_pRouting->SignedOn(conn);
     CountUnsigned(conn, false);
     conn.TellSignedOn(true);
     m_store.SetSignedOn(user.m_nId, Now(), conn.PeerAddress());
@@ -568,6 +572,66 @@ void CMessageServer::SignOn(CClientConnection& conn, const CUserRecord& user)
         m_pPresence->NotifyWatchers(conn, "BACK");
 }
 
+void CMessageServer::EndReplacedSession(CClientConnection& previous)
+{
+    // The newer sign-on wins; the older connection is told why and closed. Its close does not
+    // sign the user off, since the address belongs to the newer session now.
+    const QString email = previous.m_strEmail;
+    Send(previous, COutPacket(email, "KILL").Str(ServerText::Killed()));
+    m_pConferences->LeaveAll(email);
+    previous.m_strEmail.clear();
+    previous.m_nUserId = -1;
+    previous.m_fnContinue = nullptr;
+    previous.CloseAfterFlush();
+    m_pTransfers->OnDeparted(email); // they ran in the session just ended
+}
+
+void CMessageServer::ReplacedElsewhere(CClientConnection& conn)
+{
+    if (!conn.SignedOn() || m_mapOnline.value(conn.m_strEmail) != &conn)
+        return;
+    RunGuarded(nullptr, [&] {
+        m_mapOnline.remove(conn.m_strEmail);
+        EndReplacedSession(conn);
+    });
+}
+
+void CMessageServer::RemoteUserLost(const CRouteUser& user)
+{
+    RunGuarded(nullptr, [&] {
+        m_pConferences->LeaveAll(user.m_strEmail);
+        m_pTransfers->OnDeparted(user.m_strEmail);
+        if (!user.m_bHidden)
+            m_pPresence->NotifyLocalWatchers(user.m_strEmail, "LOGOFF");
+    });
+}
+
+bool CMessageServer::SendToUser(const QString& email, const QByteArray& wire)
+{
+    if (CClientConnection* conn = FindOnline(email)) {
+        conn->Queue(wire);
+        return true;
+    }
+    if (!m_pRouting->Remote(email))
+        return false;
+    m_pRouting->Forward(email, wire);
+    return true;
+}
+
+bool CMessageServer::SendToUser(const QString& email, const COutPacket& out)
+{
+    if (CClientConnection* conn = FindOnline(email)) {
+        conn->Queue(out.packet());
+        return true;
+    }
+    if (!m_pRouting->Remote(email))
+        return false;
+    QByteArray wire;
+    out.packet().MakeBuffer(wire);
+    m_pRouting->Forward(email, wire);
+    return true;
+}
+
 void CMessageServer::SignOff(CClientConnection& conn)
 {
     if (!conn.SignedOn())
@@ -575,6 +639,7 @@ void CMessageServer::SignOff(CClientConnection& conn)
     if (m_mapOnline.value(conn.m_strEmail) == &conn) {
         m_pConferences->LeaveAll(conn.m_strEmail);
         m_mapOnline.remove(conn.m_strEmail);
+        m_pRouting->SignedOff(conn);
         m_pTransfers->OnDeparted(conn.m_strEmail);
         if (!conn.m_bHidden)
             m_pPresence->NotifyWatchers(conn, "LOGOFF");

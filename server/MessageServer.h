@@ -9,6 +9,7 @@
 #include "CommandTable.h"
 #include "Database.h"
 #include "PasswordHasher.h"
+#include "Routing.h"
 #include "ServerOptions.h"
 #include "UserStore.h"
 
@@ -108,6 +109,21 @@ public:
     int ConnectionCount() const { return int(m_mapConnections.size()); }
 
     void Send(CClientConnection& conn, const COutPacket& out) { conn.Queue(out.packet()); }
+
+    // Users at other nodes of a cluster (alone: nobody).
+    IRouting& Routing() { return *m_pRouting; }
+    bool OnlineAnywhere(const QString& email) const
+    {
+        return FindOnline(email) || m_pRouting->Remote(email);
+    }
+    // Queues a packet for the user here, or routes it to the node where the user is signed
+    // on; false when the user is signed on nowhere.
+    bool SendToUser(const QString& email, const QByteArray& wire);
+    bool SendToUser(const QString& email, const COutPacket& out);
+    // The user of conn signed on at another node since: this session ends as a replaced one.
+    void ReplacedElsewhere(CClientConnection& conn);
+    // A user at another node is gone without signing off (its node died or left).
+    void RemoteUserLost(const CRouteUser& user);
     void SendError(CClientConnection& conn, const QString& text);
 
     // Runs fn as one handler: its writes in a savepoint of the turn, its output undone when
@@ -149,6 +165,7 @@ private:
     void EndTurn();
     void OnSynced(quint64 turn, bool ok);
     void PruneLog();
+    void EndReplacedSession(CClientConnection& previous);
 
     CServerOptions m_options;
     CFloodLimits m_limits;
@@ -170,6 +187,7 @@ private:
     std::unique_ptr<CProfileHandlers> m_pProfile;
     std::unique_ptr<CTransferHandlers> m_pTransfers;
     std::unique_ptr<CConferenceHandlers> m_pConferences;
+    std::unique_ptr<IRouting> m_pRouting; // after the handlers: it goes first
 
     QHash<QString, CClientConnection*> m_mapOnline;
     QHash<quint64, CClientConnection*> m_mapConnections;

@@ -64,7 +64,8 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
     if (recipient.isEmpty())
         return;
     CClientConnection* target = m_server.FindOnline(recipient);
-    if (!target && m_server.Store().UserId(recipient) < 0) {
+    const bool elsewhere = !target && m_server.Routing().Remote(recipient);
+    if (!target && !elsewhere && m_server.Store().UserId(recipient) < 0) {
         m_server.SendError(conn, ServerText::NotAUser(recipient));
         return;
     }
@@ -83,7 +84,7 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
     message.packet().MakeBuffer(wire);
     const QString msgid = body.GetStringAtIndex(0);
     // What waits for a user who is away is bounded; one who is here takes it at once.
-    if (!target) {
+    if (!target && !elsewhere) {
         const CServerOptions& o = m_server.Options();
         const QPair<qint64, qint64> box = m_server.Store().MailboxUsage(recipient);
         if (box.first >= o.m_nMailboxMessages || box.second + wire.size() > o.m_nMailboxBytes) {
@@ -95,8 +96,8 @@ void CMessagingHandlers::Deliver(CClientConnection& conn, const QString& recipie
     // so it never waits for a receipt that does not come.
     m_server.Store().StoreMessage(conn.m_strEmail, recipient, msgid, m_server.Now(), wire,
                                   target == &conn);
-    if (target)
-        target->Queue(wire);
+    if (target || elsewhere)
+        m_server.SendToUser(recipient, wire);
 }
 
 void CMessagingHandlers::OnSendToMany(CClientConnection& conn, const Packet& packet)
@@ -146,10 +147,10 @@ void CMessagingHandlers::OnReceipt(CClientConnection& conn, const Packet& packet
     if (sender.isEmpty() || m_server.Presence().BlockedPair(conn.m_strEmail, sender))
         return;
     const QString msgid = packet.GetStringAtIndex(0);
-    CClientConnection* target = m_server.FindOnline(sender);
-    m_server.Store().Acknowledge(sender, conn.m_strEmail, msgid, state, target != nullptr);
-    if (target)
-        m_server.Send(*target, COutPacket(sender, command, conn.m_strEmail).Str(msgid));
+    const bool online = m_server.OnlineAnywhere(sender);
+    m_server.Store().Acknowledge(sender, conn.m_strEmail, msgid, state, online);
+    if (online)
+        m_server.SendToUser(sender, COutPacket(sender, command, conn.m_strEmail).Str(msgid));
 }
 
 void CMessagingHandlers::OnRelay(CClientConnection& conn, const Packet& packet, const char* command)

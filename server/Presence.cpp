@@ -1,6 +1,7 @@
 #include "Presence.h"
 
 #include "MessageServer.h"
+#include "RouteEnvelope.h"
 
 bool CPresence::BlockedPair(const QString& a, const QString& b)
 {
@@ -15,7 +16,11 @@ bool CPresence::BlockedPair(const QString& a, const QString& b)
 bool CPresence::OnlineFor(const QString& viewer, const QString& target)
 {
     const CClientConnection* conn = m_server.FindOnline(target);
-    return conn && !conn->m_bHidden && !BlockedPair(viewer, target);
+    if (!conn) {
+        const CRouteUser* remote = m_server.Routing().Remote(target);
+        return remote && !remote->m_bHidden && !BlockedPair(viewer, target);
+    }
+    return !conn->m_bHidden && !BlockedPair(viewer, target);
 }
 
 void CPresence::NotifyWatchers(CClientConnection& conn, const char* command, const QString* text)
@@ -23,12 +28,24 @@ void CPresence::NotifyWatchers(CClientConnection& conn, const char* command, con
     const QStringList watchers = m_server.Store().Watchers(conn.m_strEmail);
     for (const QString& watcher : watchers) {
         CClientConnection* target = m_server.FindOnline(watcher);
-        if (!target || target == &conn || BlockedPair(watcher, conn.m_strEmail))
+        if (target == &conn || (!target && !m_server.Routing().Remote(watcher)) ||
+            BlockedPair(watcher, conn.m_strEmail))
             continue;
         COutPacket out(watcher, command, conn.m_strEmail);
         if (text)
             out.Str(*text);
-        m_server.Send(*target, out);
+        m_server.SendToUser(watcher, out);
+    }
+}
+
+void CPresence::NotifyLocalWatchers(const QString& email, const char* command)
+{
+    const QStringList watchers = m_server.Store().Watchers(email);
+    for (const QString& watcher : watchers) {
+        CClientConnection* target = m_server.FindOnline(watcher);
+        if (!target || BlockedPair(watcher, email))
+            continue;
+        m_server.Send(*target, COutPacket(watcher, command, email));
     }
 }
 
@@ -48,19 +65,21 @@ bool CPresence::NotifyOne(const QString& from, const QString& to, const char* co
 void CPresence::SendOnlineStates(CClientConnection& conn, const QStringList& contacts)
 {
     COutPacket out(conn.m_strEmail, "LOGGEDON");
-    QList<const CClientConnection*> away;
+    QList<QPair<QString, QString>> away; // address, away text
     for (const QString& email : contacts) {
         if (!OnlineFor(conn.m_strEmail, email))
             continue;
         out.Str(email);
-        const CClientConnection* contact = m_server.FindOnline(email);
-        if (contact->m_bAway)
-            away.append(contact);
+        if (const CClientConnection* contact = m_server.FindOnline(email)) {
+            if (contact->m_bAway)
+                away.append({email, contact->m_strAwayText});
+        } else if (const CRouteUser* remote = m_server.Routing().Remote(email)) {
+            if (remote->m_bAway)
+                away.append({email, remote->m_strAwayText});
+        }
     }
     m_server.Send(conn, out);
     // Away contacts say so right after, so the list shows them as away.
-    for (const CClientConnection* contact : std::as_const(away))
-        m_server.Send(
-            conn,
-            COutPacket(conn.m_strEmail, "AWAY", contact->m_strEmail).Str(contact->m_strAwayText));
+    for (const auto& contact : std::as_const(away))
+        m_server.Send(conn, COutPacket(conn.m_strEmail, "AWAY", contact.first).Str(contact.second));
 }

@@ -22,6 +22,8 @@ public:
     // Sends command (from the user of conn, with an optional text) to every online watcher.
     void NotifyWatchers(CClientConnection& conn, const char* command,
                         const QString* text = nullptr);
+    // Sends command from a user who is not signed on here to the watchers signed on here.
+    void NotifyLocalWatchers(const QString& email, const char* command);
     // Sends command (with an optional text) from 'from' to 'to' when to is online and watches
     // from; whether it was sent.
     bool NotifyOne(const QString& from, const QString& to, const char* command,

@@ -104,6 +104,13 @@ const OptionDef kOptions[] = {
     {"conferences-per-user", "n", "Conferences one user may be in at once (default 20)."},
     {"public-conferences", "n", "Public conferences that may be open at once (default 1000)."},
     {"conference-line", "bytes", "Longest conference line (default 65536)."},
+    {"cluster", "nats://host:port[,...]",
+     "Join a cluster of servers that share one PostgreSQL database (--database "
+     "postgresql://...) and reach each other through these NATS servers. Without it the "
+     "server runs alone."},
+    {"cluster-lease", "ms",
+     "A cluster node not heard from for this long is taken for dead and its users for signed "
+     "off (default 3000; each node says it lives three times as often)."},
     {"config", "file",
      "INI file with any of these options as keys (default "
      "$XDG_CONFIG_HOME/qvserverd/qvserverd.conf when it exists)."},
@@ -204,6 +211,13 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
     if (m_strDatabase.isEmpty())
         m_strDatabase = DefaultDatabasePath();
     m_strGuideAddress = value("guide-address");
+    if (const QString v = value("cluster"); !v.isEmpty()) {
+        m_listCluster = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString& url : m_listCluster)
+            url = url.trimmed();
+        if (m_listCluster.isEmpty())
+            return bad("cluster");
+    }
     if (const QString v = value("pwhash-cost"); !v.isEmpty()) {
         if (v == QLatin1String("min"))
             m_hashCost = HashCost::Minimum;
@@ -273,6 +287,7 @@ bool CServerOptions::Parse(const QStringList& arguments, QString* message, int* 
         {"find-budget", &m_nFindBudgetMs, 1, 60000, 1},
         {"max-database", &m_nMaxDatabaseBytes, 0, 1024 * KiB * KiB, MiB},
         {"login-lock-seconds", &m_signOnPolicy.m_nLockMs, 1, 7 * 86400, 1000},
+        {"cluster-lease", &m_nClusterLeaseMs, 300, 600000, 1},
     };
     for (const auto& number : numbers) {
         if (const QString v = value(number.name); !v.isEmpty()) {

@@ -67,6 +67,10 @@ struct CServerOptions
     int m_nPublicConferences = 1000;    // public conferences open at once
     int m_nConferenceLineBytes = 65536; // one conference line, in bytes of markup
 
+    // Cluster: the NATS servers (empty: the server runs alone) and the lease of a node.
+    QStringList m_listCluster;
+    qint64 m_nClusterLeaseMs = 3000;
+
     // Parses the arguments (argv[0] first). On --help or a bad option writes the text to
     // *message and returns false with *exitCode set.
     bool Parse(const QStringList& arguments, QString* message, int* exitCode);

@@ -18,12 +18,21 @@ CQuorvantisClient::CQuorvantisClient(const ClientServices& services, IClientUi& 
       m_conferences(CConferenceController::Services{m_session, ui.ConferenceUi(), services.sounds,
                                                     services.settings}),
       m_notices(CDesktopNotices::Services{services.notifier, services.settings, m_messaging,
-                                          m_session.Events()})
+                                          m_session.Events()}),
+      m_transfers(CFileTransferController::Services{m_session, ui.FileTransferUi(), m_contacts,
+                                                    services.settings, services.sounds,
+                                                    services.clock}),
+      m_prefs(CPrefsController::Services{m_session, m_contacts, services.settings,
+                                         services.sounds, ui.PrefsUi()})
 {
     QObject::connect(&m_conferences, &CConferenceController::invitationArrived, &m_notices,
                      &CDesktopNotices::Invitation);
     QObject::connect(&m_conferences, &CConferenceController::invitationsAnswered, &m_notices,
                      &CDesktopNotices::InvitationsAnswered);
+    QObject::connect(&m_transfers, &CFileTransferController::offerArrived, &m_notices,
+                     &CDesktopNotices::FileOffer);
+    QObject::connect(&m_transfers, &CFileTransferController::offersAnswered, &m_notices,
+                     &CDesktopNotices::FileOffersAnswered);
 }
 
 CQuorvantisClient::~CQuorvantisClient() = default;

@@ -14,7 +14,9 @@
 #include "contacts/commands/ContactCommands.h"
 #include "contacts/commands/NicknameUpdate.h"
 #include "contacts/editor/ContactEditorController.h"
+#include "filexfer/FileTransferController.h"
 #include "messaging/MessagingController.h"
+#include "prefs/PrefsController.h"
 #include "session/SessionWnd.h"
 
 class CRememberedPassword;
@@ -56,6 +58,8 @@ public:
     CContactEditorController& ContactEditor() { return m_contactEditor; }
     CConferenceController& Conferences() { return m_conferences; }
     CDesktopNotices& Notices() { return m_notices; }
+    CFileTransferController& Transfers() { return m_transfers; }
+    CPrefsController& Prefs() { return m_prefs; }
 
 private:
     ClientServices m_services;
@@ -67,5 +71,7 @@ private:
     CContactEditorController m_contactEditor;
     CConferenceController m_conferences;
     CDesktopNotices m_notices;
-    // File transfers and the preferences sheet add their controllers here.
+    CFileTransferController m_transfers;
+    CPrefsController m_prefs;
+    // A new area adds its controller here.
 };

@@ -24,6 +24,7 @@ void CConnectionSupervisor::OnConnectionLost()
     if (!m_context.IsReconnecting())
         m_nAttempts = 0;
     m_context.SetState(SessionState::Reconnecting);
+    m_context.EditAcks().Forget(); // what the server answered is lost with the connection
     ISessionUi& ui = m_context.Ui();
     ui.SetStatus(SessionTexts::Reconnecting(), true, 0);
     {

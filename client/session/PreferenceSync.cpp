@@ -129,6 +129,7 @@ void CPreferenceSync::OnStringPrefs(const Packet& p)
 bool CPreferenceSync::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
 {
     m_listBatch.clear();
+    m_context.EditAcks().BatchDiscarded();
     if (packets.empty())
         return true;
     m_bBatchActive = true;
@@ -136,18 +137,20 @@ bool CPreferenceSync::PostBatch(std::vector<std::unique_ptr<Packet>> packets)
         m_listBatch.push_back(std::move(packet));
     const std::unique_ptr<Packet> first = std::move(m_listBatch.front());
     m_listBatch.pop_front();
-    m_context.PostPacket(*first, 1);
+    m_context.PostBatchPacket(*first);
     return m_ui.RunWaitDialog();
 }
 
 void CPreferenceSync::OnNextPref(const Packet&)
 {
-    if (!m_bBatchActive)
+    // The answer to an edit sent on its own paces nothing. One that nothing is known to wait
+    // for (its edit went out before the connection was restored) paces the batch as before.
+    if (m_context.EditAcks().Acknowledged() == CEditAcks::Answer::Alone || !m_bBatchActive)
         return;
     if (!m_listBatch.empty()) {
         const std::unique_ptr<Packet> next = std::move(m_listBatch.front());
         m_listBatch.pop_front();
-        m_context.PostPacket(*next, 1);
+        m_context.PostBatchPacket(*next);
         return;
     }
     m_ui.CloseWaitDialog();

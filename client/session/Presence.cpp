@@ -79,18 +79,21 @@ void CPresence::OnBlockList(const Packet& p)
 void CPresence::OnNickname(const Packet& p)
 {
     m_strOwnNickname = IncomingParams::TextParam{p}.Name();
+    m_ownProfile.m_strNickname = m_strOwnNickname; // the copy the preferences show
     m_context.PostCommand(kServer, QStringLiteral("REQUESTLONGPREFS"));
 }
 
 void CPresence::OnAwayMessage(const Packet& p)
 {
     m_strOwnAwayMessage = IncomingParams::TextParam{p}.ShortText();
+    m_ownProfile.m_strAwayMessage = m_strOwnAwayMessage; // the copy the preferences show
     m_context.PostCommand(kServer, QStringLiteral("REQUESTPERSONALMESSAGE"));
 }
 
 void CPresence::OnPersonalMessage(const Packet& p)
 {
     m_strOwnPersonalMessage = IncomingParams::TextParam{p}.ShortText();
+    m_ownProfile.m_strPersonalMessage = m_strOwnPersonalMessage; // the copy the preferences show
     m_context.PostCommand(kServer, QStringLiteral("REQUESTNICKNAME"));
 }
 

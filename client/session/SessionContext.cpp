@@ -48,7 +48,15 @@ std::unique_ptr<Packet> CSessionContext::WireCopy(const Packet& packet, int queu
 
 void CSessionContext::PostPacket(const Packet& packet, int queueStatus)
 {
+    if (CEditAcks::IsAcknowledgedEdit(packet.m_strCommand))
+        m_editAcks.SentAlone();
     m_thread.PostPacket(WireCopy(packet, queueStatus));
+}
+
+void CSessionContext::PostBatchPacket(const Packet& packet)
+{
+    m_editAcks.SentInBatch();
+    m_thread.PostPacket(WireCopy(packet, 1));
 }
 
 void CSessionContext::PostCommand(const QString& to, const QString& command,
@@ -140,6 +148,13 @@ void CSessionContext::StartKeepAlive()
     Packet ping;
     ping.AddHeader(QStringLiteral("SERVER"), QStringLiteral("PING"));
     m_thread.SetKeepAlive(WireCopy(ping, 1), m_nKeepAliveMs);
+}
+
+void CSessionContext::RestartKeepAlive()
+{
+    // Signed off or reconnecting there is none to restart.
+    if (m_nKeepAliveMs != 0)
+        StartKeepAlive();
 }
 
 void CSessionContext::StopKeepAlive()

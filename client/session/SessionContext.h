@@ -9,6 +9,7 @@
 #include "core/SettingsKeys.h"
 #include "net/ConnectionSettings.h"
 #include "net/ServerAddress.h"
+#include "session/EditAcks.h"
 #include "session/SessionLink.h"
 #include "session/SessionUi.h"
 
@@ -123,6 +124,10 @@ public:
     // status, and this session's user in place of the process-wide default sender.
     std::unique_ptr<Packet> WireCopy(const Packet& packet, int queueStatus) const;
     void PostPacket(const Packet& packet, int queueStatus);
+    // A message of the running batch (queue status 1): its NEXTPREF paces the batch.
+    void PostBatchPacket(const Packet& packet);
+    // Which NEXTPREF answers a batch message and which an edit sent alone.
+    CEditAcks& EditAcks() { return m_editAcks; }
     void PostCommand(const QString& to, const QString& command, const QStringList& texts = {});
     // REQUESTLOGGEDON with every contact once.
     void SendRequestLoggedOn();
@@ -159,6 +164,8 @@ public:
     // a long text or a modal box must not let the server time the connection out.
     void StartKeepAlive();
     void StopKeepAlive();
+    // A running keep-alive starts again with "ProxyTimeout" as the store holds it now.
+    void RestartKeepAlive();
 
     // --- After the notification --------------------------------------------------------------
     // Runs step after the notification being handled and outside the drain, from the event
@@ -190,6 +197,7 @@ private:
     DiscoveryPurpose m_discoveryPurpose = DiscoveryPurpose::None;
     ServerList m_listServers;
     ServerAddress m_fixedServer;
+    CEditAcks m_editAcks;
 
     std::deque<std::function<void()>> m_listAfterNotification;
     bool m_bRunningAfterNotification = false;

@@ -6,6 +6,7 @@
 // on, the last INFO, the server wait dialog, and the session's events. CSessionWnd implements
 // it; tests record it.
 
+#include "net/ServerAddress.h"
 #include "session/CommandTable.h"
 #include "session/SessionPrefs.h"
 #include "session/UserProfile.h"
@@ -61,6 +62,7 @@ public:
     virtual qint32 GetPref(LongPref pref) const = 0;
     virtual QString GetPref(StringPref pref) const = 0;
     virtual void SetPref(LongPref pref, qint32 value) = 0;
+    virtual void SetPref(StringPref pref, const QString& value) = 0;
 
     // The one handler of a command word; each area installs its own words.
     virtual void SetCommandHandler(Command command, CommandHandler handler) = 0;
@@ -68,6 +70,11 @@ public:
     virtual QString UserEmail() const = 0;
     virtual QString OwnNickname() const = 0;
     virtual QString OwnPersonalMessage() const = 0;
+    virtual QString OwnAwayMessage() const = 0;
+    // The user's own information as USERINFO brought it, and as the user edited it since.
+    virtual const CUserProfile& OwnProfile() const = 0;
+    // Replaces that copy; its nickname, away and personal message become the user's own.
+    virtual void SetOwnProfile(const CUserProfile& profile) = 0;
     virtual bool IsSignedOn() const = 0;
     // The server has accepted this session and the connection stands (as far as we know):
     // what is sent now reaches it. False while signing on, reconnecting or signed off.
@@ -81,6 +88,12 @@ public:
     virtual void CloseWaitDialog() = 0;
     // Signs off and asks for a user with the login dialog.
     virtual void AskSignOn() = 0;
+    // While signed on, PING goes every "ProxyTimeout" seconds (as the store holds it now)
+    // from now on.
+    virtual void RestartKeepAlive() = 0;
+    // The server of the command line's --server, which this run uses instead of the
+    // configured one; invalid when none was given.
+    virtual const ServerAddress& FixedServer() const = 0;
 
     virtual CSessionEvents& Events() = 0;
 };

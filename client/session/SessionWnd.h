@@ -108,7 +108,7 @@ public:
     // A server for this run only (the command line's --server): sign-on, registration and
     // reconnection use it and nothing else, with no discovery. An invalid address clears it.
     void SetFixedServer(const ServerAddress& server) { m_context.SetFixedServer(server); }
-    const ServerAddress& FixedServer() const { return m_context.FixedServer(); }
+    const ServerAddress& FixedServer() const override { return m_context.FixedServer(); }
 
     // --- Own presence ----------------------------------------------------------------------
     void SetOwnAway(bool on) { m_presence.SetOwnAway(on); }
@@ -123,7 +123,7 @@ public:
     // "Always Accept Chat", "Ask To Save Conf", "Ask Before Exit", "Show In Who Online",
     // "Show IP") are sent at once while signed on.
     void SetPref(LongPref pref, qint32 value) override { m_prefs.Set(pref, value); }
-    void SetPref(StringPref pref, const QString& value) { m_prefs.Set(pref, value); }
+    void SetPref(StringPref pref, const QString& value) override { m_prefs.Set(pref, value); }
 
     // --- Incoming commands -----------------------------------------------------------------
     // Replaces the handler of one command word; later subsystems install theirs here.
@@ -147,9 +147,10 @@ public:
     bool IsManualAway() const { return m_presence.IsManualAway(); }
     QString UserEmail() const override { return m_context.UserEmail(); }
     QString OwnNickname() const override { return m_presence.OwnNickname(); }
-    QString OwnAwayMessage() const { return m_presence.OwnAwayMessage(); }
+    QString OwnAwayMessage() const override { return m_presence.OwnAwayMessage(); }
     QString OwnPersonalMessage() const override { return m_presence.OwnPersonalMessage(); }
-    const CUserProfile& OwnProfile() const { return m_presence.OwnProfile(); }
+    const CUserProfile& OwnProfile() const override { return m_presence.OwnProfile(); }
+    void SetOwnProfile(const CUserProfile& profile) override { m_presence.TakeOwnProfile(profile); }
     const CUserProfile& LastInfo() const override { return m_presence.LastInfo(); }
     QString RegisterResult() const { return m_signOn.RegisterResult(); }
     QString RegisterText() const { return m_signOn.RegisterText(); }
@@ -162,6 +163,7 @@ public:
     bool RunWaitDialog() override { return m_context.Ui().RunWaitDialog(); }
     void CloseWaitDialog() override { m_context.Ui().CloseWaitDialog(); }
     void AskSignOn() override { m_signOn.AskSignOn(); }
+    void RestartKeepAlive() override { m_context.RestartKeepAlive(); }
     CSessionEvents& Events() override { return m_context.Events(); }
 
     // The timers, for the windows and the tests to look at.

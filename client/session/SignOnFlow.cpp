@@ -342,6 +342,7 @@ void CSignOnFlow::SignOffCleanup()
 {
     CSocketThread& thread = m_context.Thread();
     thread.PostDisconnect();
+    m_context.EditAcks().Forget();
     // What still waits for a connection belongs to the session that ends here: the next
     // sign-on would carry it out ahead of its NETANNOUNCE, where the server drops it. The
     // user hears what was lost (NTF_BACKLOG_DISCARDED).

@@ -85,6 +85,29 @@
     </message>
 </context>
 <context>
+    <name>CBlockPage</name>
+    <message>
+        <source>This list stops communication between you and the listed emails. Neither party can send messages to each other and they will not be able to monitor your network status.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Email:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blocked addresses</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CChangePasswordDlg</name>
     <message>
         <source>Change Password</source>
@@ -457,6 +480,53 @@
     </message>
 </context>
 <context>
+    <name>CIncomingPage</name>
+    <message>
+        <source>&amp;Messages popup on arrival</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Close message on reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;hoose...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Width:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Message Placement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Top Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Top &amp;Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;enter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Bottom Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>B&amp;ottom Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CLogDlg</name>
     <message>
         <source>Messages</source>
@@ -669,6 +739,44 @@
     </message>
 </context>
 <context>
+    <name>CMessagePage</name>
+    <message>
+        <source>Personal Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Away Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CMiscPage</name>
+    <message>
+        <source>Show my name in &quot;Who&apos;s Online&quot; list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show my IP address to others</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Always accept incoming conference invitations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask to save when closing a conference</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask me if I want to quit before exiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CNewUserDlg</name>
     <message>
         <source>New User Information</source>
@@ -792,6 +900,63 @@ NOTE: If you already have an account click the Cancel button.</source>
     </message>
     <message>
         <source>Names</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPrefPage</name>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CPrefSheet</name>
+    <message>
+        <source>Pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CProxyPage</name>
+    <message>
+        <source>Use &amp;Public Server (recommended)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default &amp;Server:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>P&amp;ort:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Use Proxy:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pro&amp;xy:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Po&amp;rt:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy &amp;Timeout:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -951,6 +1116,65 @@ NOTE: If you already have an account click the Cancel button.</source>
     </message>
 </context>
 <context>
+    <name>CUserPage</name>
+    <message>
+        <source>Required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Email:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Nickname:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;First Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Last Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Gender:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Age:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Home Page:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;ompany:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;City:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;State:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Co&amp;untry:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CWaitDlg</name>
     <message>
         <source>Quorvantis</source>
@@ -993,6 +1217,65 @@ NOTE: If you already have an account click the Cancel button.</source>
     </message>
     <message>
         <source>HTTP Proxy &amp;Port:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CWindowPage</name>
+    <message>
+        <source>Main Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;hoose...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font Size:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main window always on &amp;top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Idle Timeout (min):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Save Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Auto logon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sounds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test Sound. . .</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse. . .</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wave Files (*.wav)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1368,6 +1651,137 @@ Do you want to accept it?</source>
     </message>
 </context>
 <context>
+    <name>FileTransfer</name>
+    <message>
+        <source>Nickname</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size (K)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time (sec)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rate (K/sec)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>% Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileTransferText</name>
+    <message>
+        <source>File Transfer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SERVER CANCELLED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(Save all files here)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is sending you a file called %2. Do you want to accept it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is sending you %2 files. Do you want to accept them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: %1 could not be opened and will not be sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: %1 is larger than 2 GB and will not be sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cancelled the transfer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing to %1 failed.
+Please choose another location.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 sent more of %2 than was asked for, so the transfer was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 stopped sending %2 before the whole file arrived, so the transfer was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading %1 failed, so its transfer was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing to %1 failed, so its transfer was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unnamed file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost, so the file transfers under way were cancelled.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 % Completed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel File Transfer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Limits</name>
     <message>
         <source>(shortened)</source>
@@ -1515,6 +1929,77 @@ Would you like to update their information?</source>
     </message>
     <message>
         <source>%1 unread messages</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PrefsText</name>
+    <message>
+        <source>Preferences</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incoming Messages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Block List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Misc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter a valid email address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You must select an item first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter an integer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter an integer between %1 and %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font Size: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This run uses the server given on the command line (%1); the settings below apply from the next start without it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

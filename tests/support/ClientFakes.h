@@ -9,6 +9,7 @@
 #include "core/SecretStore.h"
 #include "core/SessionClock.h"
 #include "core/SoundPlayer.h"
+#include "prefs/PrefsUi.h"
 #include "session/SessionLink.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,7 @@ public:
     qint32 GetPref(LongPref pref) const override { return m_prefs.Get(pref); }
     QString GetPref(StringPref pref) const override { return m_prefs.Get(pref); }
     void SetPref(LongPref pref, qint32 value) override { m_prefs.Set(pref, value); }
+    void SetPref(StringPref pref, const QString& value) override { m_prefs.Set(pref, value); }
     void SetCommandHandler(Command command, CommandHandler handler) override
     {
         m_handlers[std::size_t(command)] = std::move(handler);
@@ -139,6 +142,14 @@ public:
     QString UserEmail() const override { return m_strEmail; }
     QString OwnNickname() const override { return m_strNickname; }
     QString OwnPersonalMessage() const override { return m_strPersonalMessage; }
+    QString OwnAwayMessage() const override { return m_profile.m_strAwayMessage; }
+    const CUserProfile& OwnProfile() const override { return m_profile; }
+    void SetOwnProfile(const CUserProfile& profile) override
+    {
+        m_profile = profile;
+        m_strNickname = profile.m_strNickname;
+        m_strPersonalMessage = profile.m_strPersonalMessage;
+    }
     bool IsSignedOn() const override { return m_bSignedOn; }
     bool IsConnected() const override { return m_bSignedOn && !m_bReconnecting; }
     bool IsReconnecting() const override { return m_bReconnecting; }
@@ -150,6 +161,8 @@ public:
     }
     void CloseWaitDialog() override { ++m_nWaitsClosed; }
     void AskSignOn() override { ++m_nSignOnAsked; }
+    void RestartKeepAlive() override { ++m_nKeepAliveRestarts; }
+    const ServerAddress& FixedServer() const override { return m_fixedServer; }
     CSessionEvents& Events() override { return m_events; }
 
     QString m_strEmail = QStringLiteral("me@example.com");
@@ -161,10 +174,34 @@ public:
     int m_nWaits = 0;
     int m_nWaitsClosed = 0;
     int m_nSignOnAsked = 0;
+    int m_nKeepAliveRestarts = 0;
+    ServerAddress m_fixedServer;
+    CUserProfile m_profile;
     CUserProfile m_lastInfo;
     CSessionPrefs m_prefs;
     QStringList m_listSent;
     QList<int> m_listQueueStatus;
     std::array<CommandHandler, kCommandCount> m_handlers;
     CSessionEvents m_events;
+};
+
+// The preferences' screen: the sheet runs as the test says (by default: Cancel, nothing built).
+class RecordingPrefsUi : public IPrefsUi
+{
+public:
+    PrefPackets RunPrefSheet(CPrefsController& prefs) override
+    {
+        ++m_nSheetsRun;
+        return m_fnSheet ? m_fnSheet(prefs) : PrefPackets();
+    }
+    MainWindowLook CurrentMainWindowLook() const override { return m_look; }
+    void SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy) override
+    {
+        m_listProxies.append(proxy);
+    }
+
+    std::function<PrefPackets(CPrefsController&)> m_fnSheet;
+    int m_nSheetsRun = 0;
+    MainWindowLook m_look{QStringLiteral("Arial"), 10, false};
+    QList<PrefsRules::AdvertisingProxy> m_listProxies;
 };

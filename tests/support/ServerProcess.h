@@ -42,6 +42,9 @@ public:
     quint16 webPort() const { return m_nWebPort; }
     QString databasePath() const;
     bool usesPostgres() const { return m_options.m_bPostgres; }
+    QString databaseUrl() const { return m_strDatabaseUrl; } // PostgreSQL, once started
+    // PostgreSQL: use this database (another server's databaseUrl()) instead of a fresh one.
+    void shareDatabase(const QString& url) { m_strDatabaseUrl = url; }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
     // The server's peak resident memory so far (KiB; -1 when unknown).
     qint64 peakMemoryKiB() const;

@@ -4,8 +4,11 @@
 #include "conference/ConferenceTexts.h"
 #include "conference/widgets/ConferenceWindows.h"
 #include "core/SettingsStore.h"
+#include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "prefs/widgets/PrefSheet.h"
+#include "shell/widgets/AniGIF.h"
 #include "shell/widgets/MainDlg.h"
 
 #include <QLoggingCategory>
@@ -15,10 +18,12 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
     : CContactCommandUi(nullptr), CContactEditorWindows(nullptr),
       m_pMainDlg(new CMainDlg(services, owner)),
       m_pMessaging(std::make_unique<CMessagingWindows>(
-          CMessagingWindows::Services{services.settings, services.browser}))
+          CMessagingWindows::Services{services.settings, services.browser})),
+      m_pTransfers(std::make_unique<CFileTransferWindows>())
 {
     CContactCommandUi::SetOwner(m_pMainDlg);
     CContactEditorWindows::SetOwner(m_pMainDlg);
+    m_pTransfers->SetOwner(m_pMainDlg);
     QObject::connect(m_pMainDlg, &QObject::destroyed, m_pMessaging.get(),
                      [this] { m_pMainDlg = nullptr; });
     if (const auto rgb = services.settings.BackgroundColour())
@@ -28,6 +33,11 @@ CWidgetUi::CWidgetUi(const MainDlgServices& services, QWidget* owner)
                      &CMainDlg::NoteHeldMessage);
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::heldMessageCleared, m_pMainDlg,
                      &CMainDlg::ClearHeldMessage);
+    // ... and for file offers waiting for their answer.
+    QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferNoted, m_pMainDlg,
+                     &CMainDlg::NoteFileOffer);
+    QObject::connect(m_pTransfers.get(), &CFileTransferWindows::fileOfferCleared, m_pMainDlg,
+                     &CMainDlg::ClearFileOffer);
 
     m_pConferences = std::make_unique<CConferenceWindows>(static_cast<IConferenceDesk&>(*this),
                                                           services.settings);
@@ -50,6 +60,7 @@ CWidgetUi::~CWidgetUi()
     // The main window first: its pane runs the contact commands, which open these windows.
     delete m_pMainDlg;
     m_pConferences.reset();
+    m_pTransfers.reset();
     m_pMessaging.reset();
 }
 
@@ -58,7 +69,8 @@ void CWidgetUi::Attach(CQuorvantisClient& client)
     m_pClient = &client;
     m_pMessaging->Attach(client.Messaging(), client.Session());
     m_pMessaging->SetContactEditor(&client.ContactEditor());
-    m_pMainDlg->Attach(client, *m_pMessaging);
+    m_pTransfers->Attach(client.Transfers());
+    m_pMainDlg->Attach(client, *m_pMessaging, *m_pTransfers);
     // The message window's Conf and the online users' "Private Conference".
     QObject::connect(m_pMessaging.get(), &CMessagingWindows::conferenceRequested,
                      m_pMessaging.get(),
@@ -85,6 +97,11 @@ IConferenceUi& CWidgetUi::ConferenceUi()
     return *m_pConferences;
 }
 
+IFileTransferUi& CWidgetUi::FileTransferUi()
+{
+    return *m_pTransfers;
+}
+
 // --- The windows of the contact commands -------------------------------------------------------
 
 bool CWidgetUi::Offers(ContactWindow window) const
@@ -95,11 +112,10 @@ bool CWidgetUi::Offers(ContactWindow window) const
     case ContactWindow::UserInfo:
     case ContactWindow::Conference:
     case ContactWindow::ConferenceCenter:
+    case ContactWindow::FileTransfer:
     case ContactWindow::SendGroup:
     case ContactWindow::ContactEditor:
         return true;
-    case ContactWindow::FileTransfer:
-        break; // their windows are not part of this program yet
     }
     return false;
 }
@@ -145,7 +161,11 @@ QString CWidgetUi::OpenConference(const QString& title)
         {}, title, CConferenceController::InviteForm::WithoutPassword);
 }
 
-void CWidgetUi::StartSending(const QString&, const QString&, const QStringList&) {}
+void CWidgetUi::StartSending(const QString& email, const QString& nickname,
+                             const QStringList& paths)
+{
+    m_pClient->Transfers().StartSending(email, nickname, paths);
+}
 
 void CWidgetUi::SendGroup(const GroupSnapshot& group)
 {
@@ -196,4 +216,27 @@ void CWidgetUi::OpenUserInfo(const QString& email, const QString& nickname, QWid
 void CWidgetUi::AddToContactList(const QString& email, const QString& nickname, QWidget* owner)
 {
     m_pMessaging->AddToContactList(email, nickname, owner);
+}
+
+// --- The preferences ------------------------------------------------------------------------------
+
+PrefPackets CWidgetUi::RunPrefSheet(CPrefsController& prefs)
+{
+    CPrefSheet sheet(prefs, m_pMainDlg);
+    if (sheet.exec() != QDialog::Accepted)
+        return {};
+    return sheet.TakePackets();
+}
+
+MainWindowLook CWidgetUi::CurrentMainWindowLook() const
+{
+    if (!m_pMainDlg)
+        return {};
+    return {m_pMainDlg->ContactListFontFamily(), m_pMainDlg->ContactListFontSize(),
+            m_pMainDlg->IsAlwaysOnTop()};
+}
+
+void CWidgetUi::SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy)
+{
+    CAniGIF::SetAdvertisingProxy(proxy.host, proxy.port);
 }

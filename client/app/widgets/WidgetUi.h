@@ -2,8 +2,8 @@
 
 // The widget layer's side of the core object: it implements IClientUi with the main window
 // (the session's screen), the messaging windows, the conference windows, the contact
-// commands' questions and windows and the contact list editor's windows, and gives the
-// conference windows what they open elsewhere. It is made before the core object, which draws through it, and attached to it once
+// commands' questions and windows, the contact list editor's windows and the preferences sheet,
+// and gives the conference windows what they open elsewhere. It is made before the core object, which draws through it, and attached to it once
 // the core object stands; the windows reach the core only after that. Its windows go when it
 // goes, before the core object.
 
@@ -13,10 +13,12 @@
 #include "conference/widgets/ConferenceDesk.h"
 #include "contacts/widgets/ContactCommandUi.h"
 #include "contacts/widgets/ContactEditorWindows.h"
+#include "prefs/PrefsUi.h"
 
 #include <memory>
 
 class CConferenceWindows;
+class CFileTransferWindows;
 class CMainDlg;
 class CMessagingWindows;
 class CQuorvantisClient;
@@ -25,7 +27,8 @@ struct MainDlgServices;
 class CWidgetUi : public IClientUi,
                   private CContactCommandUi,
                   private CContactEditorWindows,
-                  private IConferenceDesk
+                  private IConferenceDesk,
+                  private IPrefsUi
 {
 public:
     // The main window is made with owner as its owner (the program's hidden window).
@@ -37,13 +40,16 @@ public:
     CMainDlg* MainWindow() const { return m_pMainDlg; }
     CMessagingWindows& Messaging() { return *m_pMessaging; }
     CConferenceWindows& Conferences() { return *m_pConferences; }
+    CFileTransferWindows& Transfers() { return *m_pTransfers; }
 
     // IClientUi
     ISessionUi& SessionUi() override;
     IMessagingUi& MessagingUi() override;
     IContactCommandUi& ContactCommandUi() override { return *this; }
     IContactEditorUi& ContactEditorUi() override { return *this; }
+    IPrefsUi& PrefsUi() override { return *this; }
     IConferenceUi& ConferenceUi() override;
+    IFileTransferUi& FileTransferUi() override;
 
 private:
     // The windows the contact commands open.
@@ -61,6 +67,11 @@ private:
     void OpenConferenceCenter() override;
     void OpenContactEditor(bool find) override;
 
+    // The preferences sheet over the main window.
+    PrefPackets RunPrefSheet(CPrefsController& prefs) override;
+    MainWindowLook CurrentMainWindowLook() const override;
+    void SetAdvertisingProxy(const PrefsRules::AdvertisingProxy& proxy) override;
+
     // The editor's find window is the messaging one.
     void RunFind(IEditorBinding& editor) override;
 
@@ -73,5 +84,6 @@ private:
     CMainDlg* m_pMainDlg = nullptr; // until it is destroyed
     std::unique_ptr<CMessagingWindows> m_pMessaging;
     std::unique_ptr<CConferenceWindows> m_pConferences;
+    std::unique_ptr<CFileTransferWindows> m_pTransfers;
     CQuorvantisClient* m_pClient = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Packet.h"
 #include "app/QuorvantisClient.h"
 #include "contacts/widgets/ContactListCtrl.h"
+#include "filexfer/widgets/FileTransferWindows.h"
 #include "messaging/LogRules.h"
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/SendMessageDlg.h"
@@ -139,11 +140,13 @@ CMainDlg::CMainDlg(const MainDlgServices& services, QWidget* owner)
     m_bVisible = true;
 }
 
-void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging)
+void CMainDlg::Attach(CQuorvantisClient& client, CMessagingWindows& messaging,
+                      CFileTransferWindows& transfers)
 {
     m_pCore = &client;
     m_pSession = &client.Session();
     m_pMessaging = &messaging;
+    m_pTransfers = &transfers;
     CBaseDlg::SetMailboxDrain([session = m_pSession] { session->DrainNotifications(); });
     connect(m_pAwayButton, &QPushButton::clicked, m_pSession, &CSessionWnd::OnAwayButton);
 
@@ -230,9 +233,6 @@ void CMainDlg::BuildMenus()
     AddCommand(help, kCmdOnlineHelp, tr("&Online Help"));
     AddCommand(help, kCmdAbout, tr("&About..."));
 
-    // Their windows are not part of this program yet.
-    for (int command : {kCmdPreferences})
-        m_actions.value(command)->setEnabled(false);
     EnableSignedOnMenus(false);
 
     // In place of the system menu's entry: the window's own context menu.
@@ -518,8 +518,9 @@ void CMainDlg::SetContactListFont(const QString& family, int pointSize)
 
 void CMainDlg::CloseWindow(SessionWindow window)
 {
-    // The conferences close their center themselves; the file transfer window is not part of
-    // this program yet.
+    // The conferences close their center themselves.
+    if (window == SessionWindow::FileTransfer && m_pTransfers)
+        m_pTransfers->CloseWindow();
     if (window == SessionWindow::Composer && m_pMessaging) {
         if (CSendMessageDlg* composer = m_pMessaging->CurrentComposer())
             composer->close();
@@ -565,6 +566,9 @@ void CMainDlg::OnCommand(int command)
         break;
     case kCmdChangePassword:
         ChangePassword();
+        break;
+    case kCmdPreferences:
+        m_pCore->Prefs().OpenPreferences();
         break;
     case kCmdOnlineHelp:
         OpenOnlineHelp(m_browser);

@@ -20,6 +20,7 @@
 class CAniGIF;
 class CContactList;
 class CContactListCtrl;
+class CFileTransferWindows;
 class CIconButton;
 class CMessagingWindows;
 class CQuorvantisClient;
@@ -75,9 +76,10 @@ public:
     CMainDlg(const MainDlgServices& services, QWidget* owner = nullptr);
     ~CMainDlg() override;
 
-    // The core object the window shows and commands (not owned; it outlives the window), and
-    // the messaging windows its menu items open.
-    void Attach(CQuorvantisClient& client, CMessagingWindows& messaging);
+    // The core object the window shows and commands (not owned; it outlives the window), the
+    // messaging windows its menu items open, and the transfer window the session closes.
+    void Attach(CQuorvantisClient& client, CMessagingWindows& messaging,
+                CFileTransferWindows& transfers);
 
     // The end of start-up, once the window shows: the first start's dialogs, then the
     // automatic sign-on.
@@ -172,6 +174,7 @@ private:
     CQuorvantisClient* m_pCore = nullptr;
     CSessionWnd* m_pSession = nullptr;
     CMessagingWindows* m_pMessaging = nullptr;
+    CFileTransferWindows* m_pTransfers = nullptr;
     CTrayAttention m_attention;
 
     QWidget* m_pClient = nullptr;

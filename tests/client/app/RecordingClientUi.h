@@ -6,6 +6,7 @@
 #include "ContactFixtures.h"
 #include "MessagingWire.h"
 #include "ScriptedEditorUi.h"
+#include "TransferFakes.h"
 
 #include "app/ClientUi.h"
 
@@ -17,10 +18,14 @@ public:
     IContactCommandUi& ContactCommandUi() override { return m_commands; }
     IContactEditorUi& ContactEditorUi() override { return m_editor; }
     IConferenceUi& ConferenceUi() override { return m_conferences; }
+    IFileTransferUi& FileTransferUi() override { return m_transfers; }
+    IPrefsUi& PrefsUi() override { return m_prefs; }
 
     RecordingUi m_session;
     RecordingConferenceUi m_conferences;
     RecordingMessagingUi m_messaging;
     RecordingCommandUi m_commands;
     ScriptedEditorUi m_editor;
+    RecordingTransferUi m_transfers;
+    RecordingPrefsUi m_prefs;
 };

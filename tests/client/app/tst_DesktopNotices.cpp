@@ -215,6 +215,27 @@ private Q_SLOTS:
         QCOMPARE(c.notifier.m_listWithdrawn, QList<NoticeKind>{NoticeKind::Invitation});
     }
 
+    void aFileOfferIsToldUntilAnswered()
+    {
+        Client c;
+        c.ui.m_transfers.m_listAnswers = {false};
+        auto offer = std::make_unique<Packet>();
+        offer->AddHeader(QStringLiteral("ann@example.com"), QStringLiteral("REQUESTFILETRANSFER"),
+                         kBob);
+        offer->AddLongParam(1);
+        offer->AddStringParam(QStringLiteral("key"));
+        offer->AddStringParam(QStringLiteral("/b/plan.pdf"));
+        offer->AddStringParam(QStringLiteral("plan.pdf"));
+        offer->AddLongParam(10);
+        c.core.Session().Dispatch(std::move(offer));
+        // The question comes once the packet is done; answered, the notice goes.
+        QTRY_COMPARE(c.notifier.m_listWithdrawn, QList<NoticeKind>{NoticeKind::FileOffer});
+        QCOMPARE(c.ui.m_transfers.m_listQuestions.size(), 1);
+        QCOMPARE(c.notifier.m_listShown.size(), 1);
+        CompareNotice(c.notifier.m_listShown[0], NoticeKind::FileOffer, kBobShown,
+                      QStringLiteral("offers you the file \"plan.pdf\""), false);
+    }
+
     void aClickIsHandedOnWithItsKind()
     {
         Client c;

@@ -75,6 +75,20 @@ private Q_SLOTS:
         QTRY_COMPARE(c.ui.m_editor.m_listAsked.size(), 1);
         QVERIFY2(c.ui.m_editor.m_listAsked.first().startsWith(QStringLiteral("Robert (bob@")),
                  qPrintable(c.ui.m_editor.m_listAsked.first()));
+        // File transfers: an offer is asked about (once the packet is done) through the
+        // transfers' screen, with the offer's sound.
+        c.ui.m_transfers.m_listAnswers = {false};
+        auto offer = FromBob(QStringLiteral("REQUESTFILETRANSFER"), {});
+        offer->AddLongParam(1);
+        offer->AddStringParam(QStringLiteral("key"));
+        offer->AddStringParam(QStringLiteral("/b/f.txt"));
+        offer->AddStringParam(QStringLiteral("f.txt"));
+        offer->AddLongParam(3);
+        c.core.Session().Dispatch(std::move(offer));
+        QTRY_COMPARE(c.ui.m_transfers.m_listQuestions.size(), 1);
+        QVERIFY(c.ui.m_transfers.m_listQuestions.first().startsWith(
+            QStringLiteral("Robert (bob@example.com) is sending you a file")));
+        QCOMPARE(c.sounds.m_listPlayed.size(), 2);
         // The session's own words stay the session's: an error shows its text (once the
         // packet is done, so the box never holds back the packets behind it).
         c.core.Session().Dispatch(FromBob(QStringLiteral("ERROR"), {QStringLiteral("no")}));

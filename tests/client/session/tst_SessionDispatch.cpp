@@ -4,6 +4,7 @@
 
 #include "Packet.h"
 #include "session/CommandTable.h"
+#include "session/EditAcks.h"
 #include "session/SessionPrefs.h"
 #include "session/SessionTexts.h"
 #include "core/PeerLimits.h"
@@ -18,6 +19,7 @@ class TestSessionDispatch : public QObject
 private Q_SLOTS:
     void initTestCase() { Packet::SetVersion(QStringLiteral("3.00")); }
     void everyWordReachesItsOwnHandler();
+    void editAcksTellWhoseAnswer();
     void unknownWordsAreDropped_data();
     void unknownWordsAreDropped();
     void webPresenceChangesNothing();
@@ -497,4 +499,36 @@ void TestSessionDispatch::staleVerdictsAreIgnored()
 }
 
 QTEST_GUILESS_MAIN(TestSessionDispatch)
+void TestSessionDispatch::editAcksTellWhoseAnswer()
+{
+    using Answer = CEditAcks::Answer;
+    // The words the server acknowledges, in any case; requests and presence are not edits.
+    for (const char* word : {"NEWUSERINFO", "addgroups", "DeleteGroups", "ADDNAMES", "DELETENAMES",
+                             "CHANGENAMES", "ADDBLOCKED", "DELETEBLOCKED", "newlongprefs",
+                             "NEWSTRINGPREFS"})
+        QVERIFY2(CEditAcks::IsAcknowledgedEdit(QLatin1String(word)), word);
+    for (const char* word : {"AWAY", "SHOWIP", "REQUESTLOGGEDON", "MESSAGE", "NEWLONGPREF"})
+        QVERIFY2(!CEditAcks::IsAcknowledgedEdit(QLatin1String(word)), word);
+
+    CEditAcks acks;
+    acks.SentAlone();
+    acks.SentInBatch();
+    acks.SentAlone(); // while the batch runs
+    QCOMPARE(acks.Acknowledged(), Answer::Alone);
+    QCOMPARE(acks.Acknowledged(), Answer::Batch);
+    QCOMPARE(acks.Acknowledged(), Answer::Alone);
+    QCOMPARE(acks.Acknowledged(), Answer::Unexpected);
+
+    // A new batch: the old one's message in flight paces nothing any more.
+    acks.SentInBatch();
+    acks.BatchDiscarded();
+    acks.SentInBatch();
+    QCOMPARE(acks.Acknowledged(), Answer::Alone);
+    QCOMPARE(acks.Acknowledged(), Answer::Batch);
+
+    acks.SentAlone();
+    acks.Forget(); // the connection went with its answers
+    QCOMPARE(acks.Acknowledged(), Answer::Unexpected);
+}
+
 #include "tst_SessionDispatch.moc"

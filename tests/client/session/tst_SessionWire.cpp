@@ -164,6 +164,7 @@ private Q_SLOTS:
     void signOffLeavesNothingAheadOfTheNextSignOn();
     void longPrefsEchoPopupMessages();
     void batchPacedByNextPref();
+    void editsSentAloneDoNotPaceABatch();
     void emptyBatchSendsNothing();
     void pingCadence();
     void pingsGoOnWhileTheWindowThreadIsBusy();
@@ -443,6 +444,50 @@ void TestSessionWire::batchPacedByNextPref()
     QTRY_COMPARE(log.size(), 8);
     QCOMPARE(log.last(), QStringLiteral("REQUESTSTRINGPREFS"));
     QCOMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+}
+
+void TestSessionWire::editsSentAloneDoNotPaceABatch()
+{
+    // Like the real server, this one answers every edit with NEXTPREF, also the two sent on
+    // their own just before the batch. Only the answers to the batch's own messages move it.
+    Wire w;
+    QVERIFY(w.SignOnFully());
+    const int before = w.server.PacketCount();
+    QStringList afterTheirAnswers; // what had arrived once the two lone answers were handled
+    bool openAfterTheirAnswers = false;
+    bool openWhenSecondArrived = false;
+    connect(&w.server, &FakeServer::packetReceived, this, [&](int index) {
+        const QString word = w.server.PacketAt(index)->m_strCommand.toUpper();
+        if (index == before + 2) { // the batch's first message, behind the two lone edits
+            w.Reply(ServerPacket(QStringLiteral("NEXTPREF")));
+            w.Reply(ServerPacket(QStringLiteral("NEXTPREF")));
+            // LONGPREFS is answered, so its answer shows both NEXTPREFs were handled.
+            w.Reply(ServerPacket(QStringLiteral("LONGPREFS")));
+        } else if (word == QStringLiteral("REQUESTSTRINGPREFS")) {
+            afterTheirAnswers = w.server.Commands().mid(before);
+            openAfterTheirAnswers = w.h.m_ui.m_bWaitDialogOpen;
+            w.Reply(ServerPacket(QStringLiteral("NEXTPREF"))); // the batch's first
+        } else if (word == QStringLiteral("NEWSTRINGPREFS")) {
+            openWhenSecondArrived = w.h.m_ui.m_bWaitDialogOpen;
+            w.Reply(ServerPacket(QStringLiteral("NEXTPREF"))); // the batch's second
+        }
+    });
+
+    w.h.Session().SetPref(LongPref::AskBeforeExit, 0);                 // NEWLONGPREFS at once
+    w.h.m_contacts.BlockContact(QStringLiteral("eve2@example.com"), true); // ADDBLOCKED at once
+    std::vector<std::unique_ptr<Packet>> batch;
+    batch.push_back(CSessionWnd::MakePrefPacket(LongPref::CloseOnReply, 0));
+    batch.push_back(CSessionWnd::MakePrefPacket(StringPref::MessageFont, QStringLiteral("Serif")));
+    QVERIFY(w.h.Session().PostBatch(std::move(batch)));
+
+    QCOMPARE(afterTheirAnswers,
+             (QStringList{QStringLiteral("NEWLONGPREFS"), QStringLiteral("ADDBLOCKED"),
+                          QStringLiteral("NEWLONGPREFS"), QStringLiteral("REQUESTSTRINGPREFS")}));
+    QVERIFY(openAfterTheirAnswers);
+    QVERIFY(openWhenSecondArrived);
+    QCOMPARE(w.h.m_ui.m_nWaitDialogsClosed, 1);
+    QTRY_COMPARE(w.server.Commands().mid(before).last(), QStringLiteral("REQUESTLOGGEDON"));
+    QCOMPARE(w.server.Commands().mid(before).size(), 6);
 }
 
 void TestSessionWire::emptyBatchSendsNothing()

@@ -27,6 +27,8 @@
 #include "messaging/widgets/MessagingWindows.h"
 #include "messaging/widgets/OnlineUsersDlg.h"
 #include "messaging/widgets/SendMessageDlg.h"
+#include "prefs/PrefsController.h"
+#include "prefs/widgets/PrefSheet.h"
 #include "contacts/widgets/UserInfoDlg.h"
 #include "shell/widgets/AboutDlg.h"
 #include "core/BrowserLauncher.h"
@@ -77,6 +79,8 @@ struct Desktop : WindowsWire
     std::unique_ptr<CWidgetUi> ui;
     CMainDlg* main = nullptr;
     RecordingSessionLink unanswered; // a session whose wait the user cancels
+    RecordingPrefsUi prefsUi;
+    CPrefsController prefs{{h.Session(), h.m_contacts, *h.m_pSettings, h.m_sounds, prefsUi}};
     std::unique_ptr<QWidget> owned; // a window made here rather than by the program
 
     Desktop() { unanswered.m_bWaitAnswered = false; }
@@ -107,7 +111,17 @@ struct Desktop : WindowsWire
     // Every name Open() knows.
     static QStringList Names()
     {
-        return {QStringLiteral("main window"), QStringLiteral("login"), QStringLiteral("new user"), QStringLiteral("welcome"), QStringLiteral("change password"), QStringLiteral("about"), QStringLiteral("away confirmation"), QStringLiteral("alert"), QStringLiteral("composer"), QStringLiteral("message window"), QStringLiteral("log"), QStringLiteral("user information"), QStringLiteral("find"), QStringLiteral("conference window"), QStringLiteral("conference center"), QStringLiteral("create conference"), QStringLiteral("conference invitation"), QStringLiteral("pick names"), QStringLiteral("online users")};
+        return {
+            QStringLiteral("main window"), QStringLiteral("login"), QStringLiteral("new user"),
+            QStringLiteral("welcome"), QStringLiteral("change password"), QStringLiteral("about"),
+            QStringLiteral("away confirmation"), QStringLiteral("alert"),
+            QStringLiteral("composer"), QStringLiteral("message window"), QStringLiteral("log"),
+            QStringLiteral("user information"), QStringLiteral("find"),
+            QStringLiteral("conference window"), QStringLiteral("conference center"),
+            QStringLiteral("create conference"), QStringLiteral("conference invitation"),
+            QStringLiteral("preferences"), QStringLiteral("pick names"),
+            QStringLiteral("online users")
+        };
     }
 
     QWidget* Open(const QString& name)
@@ -201,6 +215,8 @@ struct Desktop : WindowsWire
             dlg->activateWindow(); // it comes up without the keyboard; the user clicks it
             return dlg;
         }
+        if (name == QLatin1String("preferences"))
+            return Own(new CPrefSheet(prefs));
         if (name == QLatin1String("pick names"))
             return Own(new CPickNamesDlg(ConferenceText::InvitePrompt(),
                                          {{kBob, QStringLiteral("Bob")}}));

@@ -160,6 +160,12 @@ void TestKeyboardFocus::tabReachesEveryControl_data()
     QTest::newRow("conference invitation")
         << "conference invitation"
         << QStringList{"Yes", "No", "Always accept conference invitations"} << "Yes";
+    QTest::newRow("preferences")
+        << "preferences"
+        << QStringList{"Pages", "Choose...", "Main window always on top", "Idle Timeout (min)",
+                       "Save Password", "Auto logon", "Sounds", "Test Sound. . .", "Disable",
+                       "Browse. . .", "Defaults", "OK", "Cancel"}
+        << "OK";
     QTest::newRow("pick names") << "pick names" << QStringList{"Names", "OK", "Cancel"} << "OK";
     QTest::newRow("find") << "find"
                           << QStringList{"Email", "Nickname", "First Name", "Last Name", "Lookup",

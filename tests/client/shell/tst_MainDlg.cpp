@@ -108,7 +108,7 @@ private slots:
         QVERIFY(main.Action(CMainDlg::kCmdAbout)->isEnabled());
         QVERIFY(main.Action(CMainDlg::kCmdEntireLog)->isEnabled());
         QVERIFY(main.Action(CMainDlg::kCmdBrowseOnline)->isEnabled());
-        QVERIFY(!main.Action(CMainDlg::kCmdPreferences)->isEnabled()); // its sheet comes later
+        QVERIFY(main.Action(CMainDlg::kCmdPreferences)->isEnabled()); // signed off: two pages
         main.EnableSignedOnMenus(true);
         QVERIFY(main.Action(CMainDlg::kCmdPopupMessages)->isEnabled());
         QVERIFY(main.Action(CMainDlg::kCmdChangePassword)->isEnabled());

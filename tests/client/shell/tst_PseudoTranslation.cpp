@@ -22,8 +22,8 @@ const QStringList kData = {QStringLiteral("Bob"),  QStringLiteral("bob@example.c
                            QStringLiteral("Room"), QStringLiteral("hello"),
                            QStringLiteral("at lunch"), QStringLiteral("Friends"), QStringLiteral("Carol"),
                            QStringLiteral("pw"),   QStringLiteral("?"),
-                           // the program's name, its home page, and a message's time
-                           QStringLiteral("Quorvantis")};
+                           // the program's name and the font the contact list is drawn in
+                           QStringLiteral("Quorvantis"), QStringLiteral("Arial")};
 
 // What a user reads of a label: rich text as its plain words.
 QString Shown(const QLabel* label)
