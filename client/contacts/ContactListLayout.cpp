@@ -167,18 +167,20 @@ Layout Compute(const CContactList& list, const Metrics& metrics)
     return out;
 }
 
-BottomControls PlaceBottomControls(const QRect& client)
+BottomControls PlaceBottomControls(const QRect& client, int buttonsWidth)
 {
     const int x0 = client.x();
     const int w = client.width();
     const int b = client.y() + client.height();
-    const int left = x0 + (w - 110) / 2;
+    // 110 wide, or as wide as longer captions need, up to the pane's width.
+    const int width = std::max(110, std::min(buttonsWidth, w));
+    const int left = x0 + (w - width) / 2;
     BottomControls c;
     c.m_rectRule = QRect(x0 + 5, b - 42, std::max(0, w - 10), 2);
     c.m_rectSwitch = QRect(x0, b - kBottomBand, w, 20);
-    c.m_rectConference = QRect(left, b - 40, 110, 20);
-    c.m_rectFind = QRect(left, b - 20, 55, 20);
-    c.m_rectAdd = QRect(left + 55, b - 20, 55, 20);
+    c.m_rectConference = QRect(left, b - 40, width, 20);
+    c.m_rectFind = QRect(left, b - 20, width / 2, 20);
+    c.m_rectAdd = QRect(left + width / 2, b - 20, width - width / 2, 20);
     return c;
 }
 

@@ -259,8 +259,7 @@ void CSendMessageDlg::LayOut()
                                   box.height());
     m_pOk->setGeometry(w - kButtonW + 2, nStripTop, kButtonW - 2, kStrip);
     // Wider when a translated caption needs it.
-    const int nCancelW = qMax(kButtonW, m_pCancel->fontMetrics().horizontalAdvance(
-                                            m_pCancel->text()) + 6);
+    const int nCancelW = qMax(kButtonW, m_pCancel->WidthToFit(kStrip));
     m_pCancel->setGeometry(w - kButtonW - nCancelW, nStripTop, nCancelW, kStrip);
 
     const int nListLeft = w - kListWidth;

@@ -96,14 +96,13 @@ Finding Inspect(QWidget* window)
         } else if (auto* button = qobject_cast<QAbstractButton*>(w);
                    button && !button->text().isEmpty()) {
             CheckText(f, w, button->text());
-            if (qobject_cast<CIconButton*>(w)) {
-                // Drawn by the program: the caption beside or under the icon, at least as
-                // wide as the caption itself.
-                const int need = w->fontMetrics().horizontalAdvance(button->text()) + 4;
-                if (need > w->width())
+            if (auto* icon = qobject_cast<CIconButton*>(w)) {
+                // Drawn by the program, beside or under its icon.
+                if (!icon->CaptionFits())
                     f.clipped << Where(w) + QStringLiteral(" \"") + button->text() +
-                                     QStringLiteral("\" needs ") + QString::number(need) +
-                                     QStringLiteral(", has ") + QString::number(w->width());
+                                     QStringLiteral("\" cut off at ") +
+                                     QString::number(w->width()) + QLatin1Char('x') +
+                                     QString::number(w->height());
             } else {
                 CheckFits(f, w, button->text(), false);
             }
