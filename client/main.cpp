@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/Translations.h"
 #include "app/widgets/QuorvantisApp.h"
 #include "core/AppInfo.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     if (early.action == CommandLine::Action::ShowHelp ||
         early.action == CommandLine::Action::ShowVersion) {
         const QCoreApplication core(argc, argv); // the usage line names the program
+        Translations::Install(Translations::ChosenLanguage(early.options.language));
         const CommandLine::Result answer =
             CommandLine::Parse(QCoreApplication::arguments(), AppInfo::publicPort());
         std::fputs(answer.text.toLocal8Bit().constData(), stdout);
@@ -33,6 +35,11 @@ int main(int argc, char* argv[])
     }
 
     QApplication qapp(argc, argv);
+    // Before the first text is made: windows take their texts when they are built.
+    const QString language = Translations::ChosenLanguage(early.options.language);
+    if (!Translations::Install(language))
+        std::fprintf(stderr, "quorvantis: no translation for \"%s\"; showing English.\n",
+                     language.toLocal8Bit().constData());
     // Qt has taken its own options (-platform, -display, ...) off the line by now.
     const CommandLine::Result parsed =
         CommandLine::Parse(QCoreApplication::arguments(), AppInfo::publicPort());

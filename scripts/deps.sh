@@ -7,6 +7,7 @@ set -euo pipefail
 QV_PACKAGES=(
     build-essential cmake ninja-build pkg-config dpkg-dev file
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qtkeychain-qt6-dev
+    qt6-l10n-tools qt6-tools-dev
     libqt6svg6 qt6-qpa-plugins libx11-dev
     libsqlite3-dev libsodium-dev libargon2-dev libbenchmark-dev libpq-dev postgresql libnats-dev nats-server
     clang libclang-rt-14-dev

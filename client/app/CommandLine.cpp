@@ -70,10 +70,18 @@ Result Parse(const QStringList& arguments, int portWhenOmitted)
         tr("Keep the settings (and the remembered password's entry) in this folder instead of "
            "the usual one."),
         tr("dir"));
-    parser.addOptions({help, version, server, profile});
+    const QCommandLineOption lang(
+        QStringLiteral("lang"),
+        tr("Show the program in this language (such as de or pt_BR; pseudo shows every text "
+           "bracketed and longer) instead of the desktop's."),
+        tr("language"));
+    parser.addOptions({help, version, server, profile, lang});
 
     Result result;
     const bool parsed = parser.parse(arguments);
+    // Known before the line is judged, so that the help and the mistakes are told in it.
+    if (parser.isSet(lang))
+        result.options.language = parser.value(lang).trimmed();
     // Asking for help or the version wins over any mistake elsewhere on the line.
     if (parser.isSet(help)) {
         result.action = Action::ShowHelp;

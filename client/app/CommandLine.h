@@ -3,7 +3,8 @@
 // The program's command line: --help, --version, --server HOST[:PORT] (this run talks to that
 // server and to no other, with no discovery and nothing written to the settings) and
 // --profile DIR (another settings folder: the settings file, and with it the keyring entry,
-// live under DIR). Parsing is a pure function so the rules are tested without a program.
+// live under DIR) and --lang LANGUAGE (the catalogue the texts are shown in). Parsing is a pure
+// function so the rules are tested without a program.
 
 #include "net/ServerAddress.h"
 
@@ -16,6 +17,7 @@ struct Options
 {
     ServerAddress server; // valid when --server was given
     QString profileDir;   // absolute; empty when --profile was not given
+    QString language;     // --lang: a locale name or "pseudo"; empty: not given
 };
 
 enum class Action

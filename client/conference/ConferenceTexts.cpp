@@ -8,22 +8,22 @@ namespace ConferenceText {
 
 namespace {
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
-    return QCoreApplication::translate("Conference", text);
+    return QCoreApplication::translate("ConferenceText", text);
 }
 
 // "nickname (email)" followed by the rest of a system line.
-QString Person(const QString& nickname, const QString& email, const char* rest)
+QString Person(const QString& nickname, const QString& email, const QString& rest)
 {
-    return nickname + QLatin1String(" (") + email + Tr(rest);
+    return nickname + QLatin1String(" (") + email + rest;
 }
 
 } // namespace
 
 QString InvitingSuffix()
 {
-    return Tr(" (Inviting...)");
+    return tr(" (Inviting...)");
 }
 
 // The contact commands name the conferences they start; the texts live there.
@@ -39,12 +39,12 @@ QString PrivateGroupConference()
 
 QString PublicDescription(const QString& name)
 {
-    return name + Tr(" (Public)");
+    return name + tr(" (Public)");
 }
 
 QString PrivateDescription(const QString& name)
 {
-    return name + Tr(" (Private)");
+    return name + tr(" (Private)");
 }
 
 QString LobbyName()
@@ -54,69 +54,70 @@ QString LobbyName()
 
 QString Joined(const QString& nickname, const QString& email)
 {
-    return Person(nickname, email, ") joined the conference. . .");
+    return Person(nickname, email, tr(") joined the conference. . ."));
 }
 
 QString Left(const QString& nickname, const QString& email)
 {
-    return Person(nickname, email, ") left the conference. . .");
+    return Person(nickname, email, tr(") left the conference. . ."));
 }
 
 QString Inviting(const QString& nickname, const QString& email)
 {
-    return Tr("Inviting ") + nickname + QLatin1String(" (") + email + QLatin1String("). . .");
+    return tr("Inviting ") + nickname + QLatin1String(" (") + email + QLatin1String("). . .");
 }
 
 QString NotJoining(const QString& nickname, const QString& email)
 {
-    return Person(nickname, email, ") will not be joining us today. . .");
+    return Person(nickname, email, tr(") will not be joining us today. . ."));
 }
 
 QString IsAway(const QString& nickname, const QString& email)
 {
-    return Person(nickname, email, ") is away. . .");
+    return Person(nickname, email, tr(") is away. . ."));
 }
 
 QString IsBack(const QString& nickname, const QString& email)
 {
-    return Person(nickname, email, ") is back. . .");
+    return Person(nickname, email, tr(") is back. . ."));
 }
 
 QString ConnectionLost()
 {
-    return Tr("Your connection has been lost!");
+    return tr("Your connection has been lost!");
 }
 
 QString Denied(const QString& ownNickname, const QString& ownEmail)
 {
-    return Person(ownNickname, ownEmail, ") has denied your invitation.");
+    // Travels to the inviter, who reads it in their own conference window: it stays as it is.
+    return Person(ownNickname, ownEmail, QStringLiteral(") has denied your invitation."));
 }
 
 QString InfoFor(const QString& nickname, const QString& email)
 {
-    return Tr("Info for ") + nickname + QLatin1String(" (") + email + QLatin1Char(')');
+    return tr("Info for ") + nickname + QLatin1String(" (") + email + QLatin1Char(')');
 }
 
 QString InvitationCaption()
 {
-    return Tr("Conference Invitation");
+    return tr("Conference Invitation");
 }
 
 QString InvitationQuestion(const QString& nickname, const QString& email,
                            const QString& description)
 {
-    return Tr("Would you like to conference with ") + nickname + QLatin1Char('(') + email +
-           Tr(")?\nDescription: ") + description;
+    return tr("Would you like to conference with ") + nickname + QLatin1Char('(') + email +
+           tr(")?\nDescription: ") + description;
 }
 
 QString AlwaysAccept()
 {
-    return Tr("Always accept conference invitations");
+    return tr("Always accept conference invitations");
 }
 
 QString SaveSessionQuestion()
 {
-    return Tr("Would you like to save this session?");
+    return tr("Would you like to save this session?");
 }
 
 QString TranscriptFileName()
@@ -126,7 +127,7 @@ QString TranscriptFileName()
 
 QString InvitePrompt()
 {
-    return Tr("Select the names of people who you would like to invite into this conference.");
+    return tr("Select the names of people who you would like to invite into this conference.");
 }
 
 } // namespace ConferenceText

@@ -10,9 +10,9 @@ namespace ContactListLayout {
 
 namespace {
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
-    return QCoreApplication::translate("CContactListCtrl", text);
+    return QCoreApplication::translate("ContactListLayout", text);
 }
 
 } // namespace
@@ -167,18 +167,20 @@ Layout Compute(const CContactList& list, const Metrics& metrics)
     return out;
 }
 
-BottomControls PlaceBottomControls(const QRect& client)
+BottomControls PlaceBottomControls(const QRect& client, int buttonsWidth)
 {
     const int x0 = client.x();
     const int w = client.width();
     const int b = client.y() + client.height();
-    const int left = x0 + (w - 110) / 2;
+    // 110 wide, or as wide as longer captions need, up to the pane's width.
+    const int width = std::max(110, std::min(buttonsWidth, w));
+    const int left = x0 + (w - width) / 2;
     BottomControls c;
     c.m_rectRule = QRect(x0 + 5, b - 42, std::max(0, w - 10), 2);
     c.m_rectSwitch = QRect(x0, b - kBottomBand, w, 20);
-    c.m_rectConference = QRect(left, b - 40, 110, 20);
-    c.m_rectFind = QRect(left, b - 20, 55, 20);
-    c.m_rectAdd = QRect(left + 55, b - 20, 55, 20);
+    c.m_rectConference = QRect(left, b - 40, width, 20);
+    c.m_rectFind = QRect(left, b - 20, width / 2, 20);
+    c.m_rectAdd = QRect(left + width / 2, b - 20, width - width / 2, 20);
     return c;
 }
 
@@ -274,37 +276,37 @@ QPoint TooltipPosition(const QPoint& pointer, const QSize& tip, const QRect& scr
 
 QString SignOnPrompt()
 {
-    return Tr("(Click to Log In)");
+    return tr("(Click to Log In)");
 }
 
 QString GroupTooltip(const GroupCount& counts)
 {
-    return Tr("Online: %1 / Offline: %2").arg(counts.m_nOnline).arg(counts.m_nOffline);
+    return tr("Online: %1 / Offline: %2").arg(counts.m_nOnline).arg(counts.m_nOffline);
 }
 
 QString SwitchCaption(bool showOffline)
 {
-    return showOffline ? Tr("Hide Offline") : Tr("Show Offline");
+    return showOffline ? tr("Hide Offline") : tr("Show Offline");
 }
 
 QString ConferenceCaption()
 {
-    return Tr("Conference");
+    return tr("Conference");
 }
 
 QString FindCaption()
 {
-    return Tr("Find");
+    return tr("Find");
 }
 
 QString AddCaption()
 {
-    return Tr("Add");
+    return tr("Add");
 }
 
 QString SelfFileDropMessage()
 {
-    return Tr("You can't send files to yourself.");
+    return tr("You can't send files to yourself.");
 }
 
 std::optional<QString> DroppedTextMessage(const ContactEntry& entry, const QString& text)

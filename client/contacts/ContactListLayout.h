@@ -126,7 +126,9 @@ struct BottomControls
     QRect m_rectFind;
     QRect m_rectAdd;
 };
-BottomControls PlaceBottomControls(const QRect& client);
+// buttonsWidth: what the captions need (Conference's, or twice Find's or Add's); below 110 the
+// buttons keep their 110 × 20 and 55 × 20, beyond it they widen as one block, centred.
+BottomControls PlaceBottomControls(const QRect& client, int buttonsWidth = 0);
 
 enum class ScrollAction
 {

@@ -34,10 +34,10 @@ int QuotedBoxHeight(int nLineHeight)
     return 4 * nLineHeight + 8;
 }
 
-QList<int> MessageButtonLefts(int nWidth)
+QList<int> MessageButtonLefts(int nWidth, int nButtonWidth)
 {
     constexpr int kButtons = 6;
-    constexpr int kStep = kMessageButtonWidth + 2;
+    const int kStep = nButtonWidth + 2;
     const int r = (nWidth - kStep * kButtons) / 2;
     QList<int> lefts;
     for (int i = 0; i < kButtons; ++i) {

@@ -36,7 +36,8 @@ int QuotedBoxHeight(int nLineHeight);
 // pixels between, centred in a client area nWidth wide.
 inline constexpr int kMessageButtonWidth = 56;
 inline constexpr int kMessageButtonHeight = 18;
-QList<int> MessageButtonLefts(int nWidth);
+// nButtonWidth: wider than kMessageButtonWidth only when a translated caption needs it.
+QList<int> MessageButtonLefts(int nWidth, int nButtonWidth = kMessageButtonWidth);
 
 // The nickname a private conference invitation names the sender by: the contact's nickname,
 // else the address before its first "@", else the whole address.

@@ -4,9 +4,9 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
-    return QCoreApplication::translate("Preferences", text);
+    return QCoreApplication::translate("PrefsText", text);
 }
 
 } // namespace
@@ -15,7 +15,7 @@ namespace PrefsText {
 
 QString SheetCaption()
 {
-    return Tr("Preferences");
+    return tr("Preferences");
 }
 
 QString PageTitle(PrefsRules::PrefPage page)
@@ -23,61 +23,61 @@ QString PageTitle(PrefsRules::PrefPage page)
     using PrefsRules::PrefPage;
     switch (page) {
     case PrefPage::General:
-        return Tr("General");
+        return tr("General");
     case PrefPage::Incoming:
-        return Tr("Incoming Messages");
+        return tr("Incoming Messages");
     case PrefPage::User:
-        return Tr("User");
+        return tr("User");
     case PrefPage::Personal:
-        return Tr("Personal");
+        return tr("Personal");
     case PrefPage::BlockList:
-        return Tr("Block List");
+        return tr("Block List");
     case PrefPage::Connection:
-        return Tr("Connection");
+        return tr("Connection");
     case PrefPage::Misc:
-        return Tr("Misc");
+        return tr("Misc");
     }
     return QString();
 }
 
 QString InvalidEmail()
 {
-    return Tr("Please enter a valid email address.");
+    return tr("Please enter a valid email address.");
 }
 
 QString SelectItemFirst()
 {
-    return Tr("You must select an item first.");
+    return tr("You must select an item first.");
 }
 
 QString EnterInteger()
 {
-    return Tr("Please enter an integer.");
+    return tr("Please enter an integer.");
 }
 
 QString EnterIntegerBetween(qint32 low, qint32 high)
 {
-    return Tr("Please enter an integer between %1 and %2.").arg(low).arg(high);
+    return tr("Please enter an integer between %1 and %2.").arg(low).arg(high);
 }
 
 QString DisableCaption(bool rowEnabled)
 {
-    return rowEnabled ? Tr("Disable") : Tr("Enable");
+    return rowEnabled ? tr("Disable") : tr("Enable");
 }
 
 QString NotSet()
 {
-    return Tr("Not set");
+    return tr("Not set");
 }
 
 QString FontSize(qint32 points)
 {
-    return Tr("Font Size: %1").arg(points);
+    return tr("Font Size: %1").arg(points);
 }
 
 QString CommandLineServer(const QString& hostPort)
 {
-    return Tr("This run uses the server given on the command line (%1); the settings below "
+    return tr("This run uses the server given on the command line (%1); the settings below "
               "apply from the next start without it.")
         .arg(hostPort);
 }

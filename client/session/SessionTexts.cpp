@@ -6,7 +6,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("CSessionWnd", text);
+    return QCoreApplication::translate("SessionTexts", text);
 }
 
 } // namespace

@@ -6,7 +6,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("CMainDlg", text);
+    return QCoreApplication::translate("ShellTexts", text);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/IconButton.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 #include <QStyle>
 
 void CIconButton::SetIcons(const QIcon& normal, const QIcon& over, const QIcon& third)
@@ -57,24 +59,9 @@ QSize CIconButton::sizeHint() const
     return QSize(width + 2 * kInset + 4, height + 2 * kInset);
 }
 
-void CIconButton::paintEvent(QPaintEvent*)
+CIconButton::Placement CIconButton::Place(const QIcon& icon) const
 {
-    QPainter painter(this);
-    const bool bHover = IsHover();
-    const bool bPressed = IsPressed();
-    const TextLook look = CaptionLookFor(palette(), Backdrop(), bHover, bPressed, isEnabled());
-
-    if (bHover || bPressed) {
-        const QRect frame = rect().adjusted(0, 0, -1, -1);
-        if (bPressed) {
-            painter.fillRect(rect(), look.background);
-        }
-        painter.setPen(QColor(kHoverFrame));
-        painter.drawRect(frame);
-    }
-
     const QRect area = rect().adjusted(kInset, kInset, -kInset, -kInset);
-    const QIcon& icon = bHover && !m_iconOver.isNull() ? m_iconOver : m_iconNormal;
     const QSize iconSize = IconSize(area);
     const QString caption = text();
     const QFontMetrics metrics(font());
@@ -107,6 +94,60 @@ void CIconButton::paintEvent(QPaintEvent*)
         captionRect = QRect(iconRect.right() + 5, area.top(), area.right() - iconRect.right() - 4,
                             area.height());
     }
+    return {iconRect, captionRect, captionAlign};
+}
+
+bool CIconButton::CaptionFits() const
+{
+    const QString caption = text();
+    if (caption.isEmpty())
+        return true;
+    // The same test the painting makes when it shortens the caption.
+    const QFontMetrics metrics(font());
+    return metrics.elidedText(caption, Qt::ElideRight, Place(m_iconNormal).caption.width(),
+                              Qt::TextShowMnemonic) == caption;
+}
+
+int CIconButton::WidthToFit(int height) const
+{
+    const QFontMetrics metrics(font());
+    // Glyph widths are fractional: rounded up, the caption is never shortened.
+    const int caption =
+        text().isEmpty() ? 0 : qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+    const int area = height - 2 * kInset;
+    const int icon = qMax(0, qMin(style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this),
+                                  area));
+    int width = caption; // alone, or under the icon
+    if (m_bIconLeft)
+        width += kCaptionLeft;
+    else if (caption && !m_iconNormal.isNull() && area < icon + metrics.height())
+        width += icon + 4; // beside the icon
+    return width + 2 * kInset;
+}
+
+void CIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool bHover = IsHover();
+    const bool bPressed = IsPressed();
+    const TextLook look = CaptionLookFor(palette(), Backdrop(), bHover, bPressed, isEnabled());
+
+    if (bHover || bPressed) {
+        const QRect frame = rect().adjusted(0, 0, -1, -1);
+        if (bPressed) {
+            painter.fillRect(rect(), look.background);
+        }
+        painter.setPen(QColor(kHoverFrame));
+        painter.drawRect(frame);
+    }
+
+    const QIcon& icon = bHover && !m_iconOver.isNull() ? m_iconOver : m_iconNormal;
+    const QString caption = text();
+    const QFontMetrics metrics(font());
+    const Placement place = Place(icon);
+    const QRect& iconRect = place.icon;
+    const QRect& captionRect = place.caption;
+    const Qt::Alignment captionAlign = place.align;
 
     if (!icon.isNull()) {
         const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;

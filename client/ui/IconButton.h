@@ -32,6 +32,10 @@ public:
     // readable on what it is drawn on (the backdrop, or the shadow fill while pressed).
     static TextLook CaptionLookFor(const QPalette& palette, const QColor& backdrop, bool bHover,
                                    bool bPressed, bool bEnabled);
+    // The whole caption shows at the button's present size (a longer one is cut off with "...").
+    bool CaptionFits() const;
+    // The narrowest width at which the whole caption shows at the given height.
+    int WidthToFit(int height) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -46,6 +50,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the icon and the caption go inside the button.
+    struct Placement
+    {
+        QRect icon;
+        QRect caption;
+        Qt::Alignment align;
+    };
+    Placement Place(const QIcon& icon) const;
     QSize IconSize(const QRect& area) const;
 
     QIcon m_iconNormal;

@@ -14,9 +14,9 @@ namespace {
 
 const QString kServer = QStringLiteral("SERVER");
 
-QString Tr(const char* text)
+QString tr(const char* text)
 {
-    return QCoreApplication::translate("CContactCommands", text);
+    return QCoreApplication::translate("ContactCommands", text);
 }
 
 std::unique_ptr<Packet> NewPacket(const QString& to, const QString& command)
@@ -64,23 +64,23 @@ QString RowItemText(RowMenu menu, RowCommand command)
 {
     switch (command) {
     case RowCommand::SendMessage:
-        return menu == RowMenu::Offline ? Tr("Send Offline Message") : Tr("Send Message");
+        return menu == RowMenu::Offline ? tr("Send Offline Message") : tr("Send Message");
     case RowCommand::SendFile:
-        return Tr("Send File");
+        return tr("Send File");
     case RowCommand::SendEmail:
-        return Tr("Send Email");
+        return tr("Send Email");
     case RowCommand::ViewLog:
-        return Tr("View Log");
+        return tr("View Log");
     case RowCommand::ViewInfo:
-        return Tr("View Info");
+        return tr("View Info");
     case RowCommand::UpdateNickname:
-        return Tr("Update Nickname");
+        return tr("Update Nickname");
     case RowCommand::Block:
-        return menu == RowMenu::Blocked ? Tr("Unblock User") : Tr("Block User");
+        return menu == RowMenu::Blocked ? tr("Unblock User") : tr("Block User");
     case RowCommand::RemoveUser:
-        return Tr("Remove User");
+        return tr("Remove User");
     case RowCommand::Conference:
-        return Tr("Conference");
+        return tr("Conference");
     }
     return {};
 }
@@ -95,13 +95,13 @@ QString GroupItemText(GroupCommand command)
 {
     switch (command) {
     case GroupCommand::SendGroup:
-        return Tr("Send Group");
+        return tr("Send Group");
     case GroupCommand::MessageGroup:
-        return Tr("Message Entire Group");
+        return tr("Message Entire Group");
     case GroupCommand::GroupConference:
-        return Tr("Group Conference");
+        return tr("Group Conference");
     case GroupCommand::RemoveGroup:
-        return Tr("Remove Group");
+        return tr("Remove Group");
     }
     return {};
 }
@@ -113,22 +113,24 @@ bool SeparatorBefore(GroupCommand command)
 
 QString RemoveFromAllQuestion()
 {
-    return Tr("Are you sure?\r\nThis will remove this user from all your groups.");
+    return tr("Are you sure?\r\nThis will remove this user from all your groups.");
 }
 
+// The titles travel in the invitations as the conference's description, which the invitee's
+// program shows as it stands: they are not translated.
 QString PrivateConferenceTitle()
 {
-    return Tr("Private Conference");
+    return QStringLiteral("Private Conference");
 }
 
 QString GroupConferenceTitle()
 {
-    return Tr("Private Group Conference");
+    return QStringLiteral("Private Group Conference");
 }
 
 QString FileDialogFilter()
 {
-    return Tr("All Files (*)");
+    return tr("All Files (*)");
 }
 
 QString MailtoAddress(const QString& email)

@@ -298,11 +298,18 @@ void CContactListCtrl::Relayout()
     m_pScrollBar->setVisible(m_layout.m_bScrollBar);
 
     const QRect client = ClientRect();
-    const BottomControls c = PlaceBottomControls(client);
-    m_pSwitch->setGeometry(c.m_rectSwitch);
-    m_pConference->setGeometry(c.m_rectConference);
-    m_pFind->setGeometry(c.m_rectFind);
-    m_pAdd->setGeometry(c.m_rectAdd);
+    const auto place = [this](const BottomControls& c) {
+        m_pSwitch->setGeometry(c.m_rectSwitch);
+        m_pConference->setGeometry(c.m_rectConference);
+        m_pFind->setGeometry(c.m_rectFind);
+        m_pAdd->setGeometry(c.m_rectAdd);
+    };
+    place(PlaceBottomControls(client));
+    // A translated caption too long for the buttons' own size widens them.
+    if (!m_pConference->CaptionFits() || !m_pFind->CaptionFits() || !m_pAdd->CaptionFits())
+        place(PlaceBottomControls(
+            client, std::max(m_pConference->WidthToFit(20),
+                             2 * std::max(m_pFind->WidthToFit(20), m_pAdd->WidthToFit(20)))));
     for (QWidget* w : {static_cast<QWidget*>(m_pSwitch), static_cast<QWidget*>(m_pConference),
                        static_cast<QWidget*>(m_pFind), static_cast<QWidget*>(m_pAdd)})
         w->setVisible(m_layout.m_bShowControls);

@@ -117,7 +117,15 @@ void CMessageDlg::FitSize()
                   kMessageButtonHeight + kMargin;
     if (m_pQuoted->isVisibleTo(this))
         nHeight += QuotedBoxHeight(m_nLineHeight);
-    resize(qMax(nWidth, 6 * (kMessageButtonWidth + 2) + 8), nHeight);
+    resize(qMax(nWidth, 6 * (ButtonWidth() + 2) + 8), nHeight);
+}
+
+int CMessageDlg::ButtonWidth() const
+{
+    int nWidth = kMessageButtonWidth;
+    for (const CIconButton* button : m_listButtons)
+        nWidth = qMax(nWidth, button->WidthToFit(kMessageButtonHeight));
+    return nWidth;
 }
 
 void CMessageDlg::LayOut()
@@ -127,10 +135,10 @@ void CMessageDlg::LayOut()
     const int nTop = m_pTopLine->sizeHint().height();
     m_pTopLine->setGeometry(0, 2, w, nTop);
     const int nButtonsTop = h - kMessageButtonHeight - kMargin;
-    const QList<int> lefts = MessageButtonLefts(w);
+    const int nButtonW = ButtonWidth();
+    const QList<int> lefts = MessageButtonLefts(w, nButtonW);
     for (int i = 0; i < m_listButtons.size(); ++i)
-        m_listButtons[i]->setGeometry(lefts[i], nButtonsTop, kMessageButtonWidth,
-                                      kMessageButtonHeight);
+        m_listButtons[i]->setGeometry(lefts[i], nButtonsTop, nButtonW, kMessageButtonHeight);
     const int nTimeHeight = m_pTime->sizeHint().height();
     const int nTimeTop = nButtonsTop - kGap - nTimeHeight;
     m_pTime->setGeometry(0, nTimeTop, w, nTimeHeight);

@@ -54,6 +54,8 @@ protected:
 private:
     void FitSize();
     void LayOut();
+    // The buttons' width: their own, or what the longest caption needs.
+    int ButtonWidth() const;
     void SendReadOnce();
     CIconButton* MakeButton(const QString& caption, int normal, int over);
 

@@ -257,7 +257,9 @@ void CSendMessageDlg::LayOut()
     m_pSendIfOffline->setGeometry(10, nStripTop + (kStrip - box.height()) / 2, box.width(),
                                   box.height());
     m_pOk->setGeometry(w - kButtonW + 2, nStripTop, kButtonW - 2, kStrip);
-    m_pCancel->setGeometry(w - 2 * kButtonW, nStripTop, kButtonW, kStrip);
+    // Wider when a translated caption needs it.
+    const int nCancelW = qMax(kButtonW, m_pCancel->WidthToFit(kStrip));
+    m_pCancel->setGeometry(w - kButtonW - nCancelW, nStripTop, nCancelW, kStrip);
 
     const int nListLeft = w - kListWidth;
     m_pCheckList->setGeometry(nListLeft, kFieldTop, kListWidth, qMax(0, nStripTop - 2 - kFieldTop));

@@ -54,6 +54,7 @@ CPrefSheet::CPrefSheet(CPrefsController& prefs, QWidget* parent)
     // Every page's title in sight: the sheet is as wide as its tabs.
     m_pTabs->setUsesScrollButtons(false);
     m_pTabs->tabBar()->setAccessibleName(tr("Pages"));
+    m_pTabs->setAccessibleName(tr("Preferences"));
     const bool signedOn = prefs.IsSignedOn();
     for (PrefPage id : m_listPageIds) {
         CPrefPage* page = MakePage(id, prefs, signedOn, m_pTabs);

@@ -87,11 +87,36 @@ private Q_SLOTS:
         QCOMPARE(r.options.profileDir, profile);
     }
 
+    // The language is taken even from a line with a mistake: the mistake is told in it.
+    void languageOption_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("none") << QStringList{} << int(Action::Run) << QString();
+        QTest::newRow("pseudo") << QStringList{"--lang", "pseudo"} << int(Action::Run) << "pseudo";
+        QTest::newRow("locale=") << QStringList{"--lang= pt_BR "} << int(Action::Run) << "pt_BR";
+        QTest::newRow("with a mistake")
+            << QStringList{"--bogus", "--lang", "de"} << int(Action::Fail) << "de";
+        QTest::newRow("with help") << QStringList{"--lang", "de", "--help"}
+                                   << int(Action::ShowHelp) << "de";
+    }
+    void languageOption()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, action);
+        QFETCH(QString, language);
+        const CommandLine::Result r =
+            CommandLine::Parse(QStringList{QStringLiteral("quorvantis")} + args, 1111);
+        QCOMPARE(int(r.action), action);
+        QCOMPARE(r.options.language, language);
+    }
+
     void helpNamesEveryOption()
     {
         const QString help =
             CommandLine::Parse({QStringLiteral("quorvantis"), QStringLiteral("--help")}, 1111).text;
-        for (const char* option : {"--help", "--version", "--server", "--profile"})
+        for (const char* option : {"--help", "--version", "--server", "--profile", "--lang"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         const QString version =
             CommandLine::Parse({QStringLiteral("quorvantis"), QStringLiteral("--version")}, 1111)

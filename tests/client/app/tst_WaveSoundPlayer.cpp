@@ -3,10 +3,14 @@
 
 #include "app/widgets/WaveSoundPlayer.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 class TestWaveSoundPlayer : public QObject
 {
@@ -63,5 +67,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWaveSoundPlayer)
+// Qt Multimedia's audio back end, with no audio device on a loaded machine, sometimes never
+// finishes tearing down at exit, after every test has passed; the verdict is known by then, so
+// the process ends at once with it.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestWaveSoundPlayer test;
+    const int result = QTest::qExec(&test, argc, argv);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
+}
 #include "tst_WaveSoundPlayer.moc"

@@ -371,6 +371,17 @@ void TestContactListLayout::bottomControls()
     QCOMPARE(c.m_rectConference, QRect(50, 460, 110, 20));
     QCOMPARE(c.m_rectFind, QRect(50, 480, 55, 20));
     QCOMPARE(c.m_rectAdd, QRect(105, 480, 55, 20));
+
+    // Longer captions widen the buttons as one centred block, never past the pane.
+    const BottomControls narrow = PlaceBottomControls(QRect(0, 0, 210, 500), 90);
+    QCOMPARE(narrow.m_rectConference, QRect(50, 460, 110, 20));
+    const BottomControls wide = PlaceBottomControls(QRect(0, 0, 210, 500), 151);
+    QCOMPARE(wide.m_rectConference, QRect(29, 460, 151, 20));
+    QCOMPARE(wide.m_rectFind, QRect(29, 480, 75, 20));
+    QCOMPARE(wide.m_rectAdd, QRect(104, 480, 76, 20));
+    const BottomControls full = PlaceBottomControls(QRect(0, 0, 210, 500), 400);
+    QCOMPARE(full.m_rectConference, QRect(0, 460, 210, 20));
+    QCOMPARE(full.m_rectAdd, QRect(105, 480, 105, 20));
 }
 
 void TestContactListLayout::texts()
