@@ -2,6 +2,7 @@
 // at a set rate and reports the messages relayed per second and the delivery latency.
 // Everything runs on loopback; every phase is bounded in time.
 
+#include "ProcStatus.h"
 #include "LoadWorker.h"
 #include "Packet.h"
 #include "ResourceLimits.h"
@@ -100,17 +101,6 @@ void GuessingAttack(const CLoadOptions& o)
                 o.m_nGuessers, answer ? qPrintable(answer->m_strCommand) : "no answer",
                 signOn.nsecsElapsed() / 1e6, clock.elapsed() / 1000.0);
     std::fflush(stdout);
-}
-
-qint64 RssKiB(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // Runs the event loop until done() or the deadline, looking every few milliseconds.

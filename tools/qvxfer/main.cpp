@@ -5,6 +5,7 @@
 // talking to a peer that answers at once (the protocol's ceiling), and the server's memory
 // while the transfers run. Everything goes to 127.0.0.1, and every phase is bounded in time.
 
+#include "ProcStatus.h"
 #include "Packet.h"
 #include "QvSocket.h"
 
@@ -36,17 +37,6 @@ constexpr qint32 kBlockBytes = 50000;
 char PatternAt(qint64 offset)
 {
     return char((offset * 7 + (offset >> 16)) & 0xff);
-}
-
-qint64 RssKiB(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 struct Progress

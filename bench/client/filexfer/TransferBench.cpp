@@ -8,6 +8,7 @@
 //
 // MB are 10^6 bytes, as qvxfer counts them.
 
+#include "ProcStatus.h"
 #include "TransferUsers.h"
 
 #include <QElapsedTimer>
@@ -23,18 +24,6 @@
 using namespace TwoUsers;
 
 namespace {
-
-qint64 RssKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 } // namespace
 

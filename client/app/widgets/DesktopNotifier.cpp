@@ -19,7 +19,7 @@ constexpr int kTrayMessageMs = 10000;
 
 QString Category(NoticeKind kind)
 {
-    // The categories of the notification specification, so a desktop can sort them.
+    // The freedesktop notification categories, so a desktop can sort our notices.
     switch (kind) {
     case NoticeKind::HeldMessage:
         return QStringLiteral("im.received");
